@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <opencv2/videoio.hpp>
+
+// Reads the frames of a video file by index, exactly.
+//
+// With the FFmpeg backend of OpenCV, setting CAP_PROP_POS_FRAMES to p and then calling
+// retrieve() hands back frame p-1 (or a stale frame for p = 0 after earlier reads), while
+// a seek followed by read() is exact. Every place that fetches "the frame at p" goes
+// through this class: it seeks only when p is not the next frame, then reads.
+//
+// Not thread-safe: one reader per thread, as with cv::VideoCapture itself. OpenCV
+// exceptions are caught here and reported as failures.
+class ExactFrameReader
+{
+public:
+    ExactFrameReader() = default;
+    explicit ExactFrameReader(const QString &path);
+
+    bool open(const QString &path);
+    void release();
+    bool isOpened() const;
+
+    int frameCount() const;
+    double fps() const;
+    QSize frameSize() const;
+
+    // The index that read() without a seek would return next.
+    int nextIndex() const { return m_next; }
+
+    // Reads frame index into frame. Returns false, with frame left empty, for an index
+    // outside the video or a frame that cannot be decoded.
+    bool read(int index, cv::Mat &frame);
+    // Reads the next frame in order.
+    bool readNext(cv::Mat &frame);
+
+private:
+    cv::VideoCapture m_capture;
+    int m_next = 0;
+    int m_count = 0;
+    bool m_positionUnknown = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+// Small helpers shared by the test programs (header-only, no library to link).
+
+#include <QDir>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// A file of the shared test media (../shared/fixtures beside the source tree).
+inline QString fixture(const QString &relative)
+{
+    return QDir(QStringLiteral(SORVEX_FIXTURES_DIR)).filePath(relative);
+}
+
+// Runs the ffmpeg command line tool quietly; true when it exits with 0.
+inline bool runFfmpeg(const QStringList &args, QString *errors = nullptr)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                             QStringLiteral("error"), QStringLiteral("-y")}
+                     + args);
+    const bool finished = ffmpeg.waitForFinished(120000);
+    if (errors)
+        *errors = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    return finished && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+} // namespace testsupport

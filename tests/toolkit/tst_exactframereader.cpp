@@ -1,0 +1,137 @@
+#include "exactframereader.h"
+#include "testsupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+// Clips whose grey level grows with the frame index. A sequential read gives the
+// reference level of every frame; random access must return the very same frames.
+class TestExactFrameReader final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void randomAccess_data();
+    void randomAccess();
+    void outsideTheVideo();
+    void missingFile();
+
+private:
+    QString makeClip(const QString &name, const QStringList &codecArgs);
+    static std::vector<double> sequentialLevels(const QString &path);
+
+    QTemporaryDir m_dir;
+    QMap<QString, QString> m_clips;
+};
+
+static constexpr int clipFrames = 60;
+
+QString TestExactFrameReader::makeClip(const QString &name, const QStringList &codecArgs)
+{
+    const QString path = m_dir.filePath(name);
+    QString errors;
+    const QString source = QStringLiteral("color=c=black:s=96x64:r=25:d=%1,format=gray,"
+                                          "geq=lum='16+3*N',format=yuv420p")
+                               .arg(clipFrames / 25.0);
+    if (!testsupport::runFfmpeg(QStringList{"-f", "lavfi", "-i", source} + codecArgs
+                                    + QStringList{"-frames:v", QString::number(clipFrames), path},
+                                &errors))
+        qWarning() << errors;
+    return path;
+}
+
+std::vector<double> TestExactFrameReader::sequentialLevels(const QString &path)
+{
+    std::vector<double> levels;
+    cv::VideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
+    cv::Mat frame;
+    while (capture.read(frame))
+        levels.push_back(cv::mean(frame)[0]);
+    return levels;
+}
+
+void TestExactFrameReader::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_clips["h264 mp4"] = makeClip("grey.mp4", {"-c:v", "libx264", "-g", "12", "-bf", "2"});
+    m_clips["mpeg4 avi"] = makeClip("grey.avi", {"-c:v", "mpeg4", "-g", "10", "-q:v", "2"});
+    m_clips["mjpeg avi"] = makeClip("grey-mjpeg.avi", {"-c:v", "mjpeg", "-q:v", "2"});
+    for (const QString &path : qAsConst(m_clips))
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+}
+
+void TestExactFrameReader::randomAccess_data()
+{
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QList<int>>("requests");
+    const QList<int> forward = {0, 1, 2, 10, 11, 30, 59};
+    const QList<int> backward = {59, 40, 12, 11, 3, 0};
+    const QList<int> repeated = {5, 5, 5, 0, 0, 20, 20, 21, 0};
+    for (const QString &clip : {"h264 mp4", "mpeg4 avi", "mjpeg avi"}) {
+        QTest::newRow(qPrintable(clip + " forward")) << clip << forward;
+        QTest::newRow(qPrintable(clip + " backward")) << clip << backward;
+        QTest::newRow(qPrintable(clip + " repeated")) << clip << repeated;
+    }
+}
+
+void TestExactFrameReader::randomAccess()
+{
+    QFETCH(QString, clip);
+    QFETCH(QList<int>, requests);
+    const QString path = m_clips.value(clip);
+    const std::vector<double> levels = sequentialLevels(path);
+    QCOMPARE(int(levels.size()), clipFrames);
+    for (int i = 1; i < clipFrames; ++i)
+        QVERIFY2(levels[i] > levels[i - 1] + 1.0, "the clip's frames must be distinguishable");
+
+    ExactFrameReader reader(path);
+    QVERIFY(reader.isOpened());
+    QCOMPARE(reader.frameCount(), clipFrames);
+    QCOMPARE(reader.frameSize(), QSize(96, 64));
+    cv::Mat frame;
+    // Some reads first, so that the requests start from a decoder that has moved on.
+    QVERIFY(reader.readNext(frame));
+    QVERIFY(reader.readNext(frame));
+    for (int index : requests) {
+        QVERIFY2(reader.read(index, frame), qPrintable(QString::number(index)));
+        const double level = cv::mean(frame)[0];
+        QVERIFY2(qAbs(level - levels[index]) < 0.5,
+                 qPrintable(QStringLiteral("frame %1: level %2, expected %3")
+                                .arg(index)
+                                .arg(level)
+                                .arg(levels[index])));
+        QCOMPARE(reader.nextIndex(), index + 1);
+    }
+}
+
+void TestExactFrameReader::outsideTheVideo()
+{
+    ExactFrameReader reader(m_clips.value("h264 mp4"));
+    cv::Mat frame;
+    QVERIFY(!reader.read(-1, frame));
+    QVERIFY(!reader.read(clipFrames, frame));
+    QVERIFY(frame.empty());
+    // A failed read does not spoil the next one.
+    QVERIFY(reader.read(7, frame));
+    QVERIFY(!frame.empty());
+}
+
+void TestExactFrameReader::missingFile()
+{
+    ExactFrameReader reader;
+    QVERIFY(!reader.open(m_dir.filePath("missing.mp4")));
+    QVERIFY(!reader.isOpened());
+    cv::Mat frame;
+    QVERIFY(!reader.read(0, frame));
+    QVERIFY(!reader.readNext(frame));
+    QCOMPARE(reader.frameCount(), 0);
+    QCOMPARE(reader.fps(), 0.0);
+}
+
+QTEST_GUILESS_MAIN(TestExactFrameReader)
+#include "tst_exactframereader.moc"
