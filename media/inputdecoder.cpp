@@ -18,6 +18,11 @@ extern "C" {
 
 namespace {
 
+// Frames leave as RGB with a fourth byte of 255. Converting to RGB0 would copy whatever a
+// source keeps in its padding byte, and x11grab keeps 0 there, which picture code reads as
+// fully transparent. The layout is the same as RGB0's.
+constexpr AVPixelFormat outputFormat = AV_PIX_FMT_RGBA;
+
 AVFrame *allocateFrame(const char *failure)
 {
     AVFrame *frame = av_frame_alloc();
@@ -126,7 +131,7 @@ bool InputDecoder::openSteps(const char *formatName, const QString &url, AVDicti
         qDebug() << "Failed to fill frame on init!";
         return false;
     }
-    m_convertedFrame->format = AV_PIX_FMT_RGB0;
+    m_convertedFrame->format = outputFormat;
     m_convertedFrame->width = m_width;
     m_convertedFrame->height = m_height;
     if (av_frame_get_buffer(m_convertedFrame, 0) < 0) {
@@ -213,12 +218,12 @@ bool InputDecoder::buildRotation(int quarterTurns)
         aspect = AVRational{0, 1};
     const QByteArray arguments = QString::asprintf(
         "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", m_width, m_height,
-        int(AV_PIX_FMT_RGB0), timeBase.num, timeBase.den, aspect.num,
+        int(outputFormat), timeBase.num, timeBase.den, aspect.num,
         aspect.den).toLatin1();
     const char *failure = nullptr;
     AVFilterInOut *outputs = avfilter_inout_alloc();
     AVFilterInOut *inputs = avfilter_inout_alloc();
-    const enum AVPixelFormat sinkFormats[] = {AV_PIX_FMT_RGB0, AV_PIX_FMT_NONE};
+    const enum AVPixelFormat sinkFormats[] = {outputFormat, AV_PIX_FMT_NONE};
     if (!m_filterGraph || !outputs || !inputs) {
         failure = "Cannot create filter graph";
     } else if (avfilter_graph_create_filter(&m_filterSource, avfilter_get_by_name("buffer"), "in",
@@ -386,7 +391,7 @@ int InputDecoder::convertVideo(AVFrame **frame)
     const AVPixelFormat format = decoded->format >= 0 ? AVPixelFormat(decoded->format)
                                                       : AV_PIX_FMT_YUV420P;
     m_converter = sws_getCachedContext(m_converter, decoded->width, decoded->height, format,
-                                       m_width, m_height, AV_PIX_FMT_RGB0, SWS_FAST_BILINEAR,
+                                       m_width, m_height, outputFormat, SWS_FAST_BILINEAR,
                                        nullptr, nullptr, nullptr);
     if (!m_converter || av_frame_make_writable(m_convertedFrame) < 0) {
         qDebug() << "can't convert video frame!";

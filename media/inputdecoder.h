@@ -18,7 +18,7 @@ struct AVStream;
 struct SwsContext;
 
 // One live FFmpeg input (camera, screen, synthetic camera) decoded frame by frame: video
-// frames come out in RGB0 at the requested size, turned by quarter turns when asked; audio
+// frames come out as RGB plus a fourth byte of 255 (RGBA, opaque) at the requested size, turned by quarter turns when asked; audio
 // frames come out as decoded. A camera's microphone may be a second input; the decoder
 // then reads whichever of the two is behind in time, so neither device's buffer overruns.
 //

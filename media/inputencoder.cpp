@@ -186,7 +186,7 @@ bool InputEncoder::allocateFrames()
         qDebug() << "can't allocate video frame!";
         return false;
     }
-    m_converter = sws_getContext(m_width, m_height, AV_PIX_FMT_RGB0, m_width, m_height,
+    m_converter = sws_getContext(m_width, m_height, AV_PIX_FMT_RGBA, m_width, m_height,
                                  m_videoEncoder->pix_fmt, SWS_FAST_BILINEAR, nullptr, nullptr,
                                  nullptr);
     if (!m_converter) {

@@ -19,7 +19,7 @@ struct SwsContext;
 class InputDecoder;
 
 // Records one live input into one file (container chosen by the file name): the decoder's
-// RGB0 video frames are converted and encoded, its audio frames resampled to 44100 Hz
+// opaque RGBA video frames are converted and encoded, its audio frames resampled to 44100 Hz
 // stereo and encoded, both written interleaved. Both streams start at time 0.
 //
 // Threading: open() and close() on the GUI thread; writes on the owning view's capture
@@ -33,7 +33,7 @@ public:
     ~InputEncoder() override;
 
     bool open(const QString &path, InputDecoder *source, int quarterTurns);
-    // A video frame of the source: RGB0, the size of the recording.
+    // A video frame of the source: RGBA as the decoder gives it, the size of the recording.
     bool writeVideoFrame(const AVFrame *frame);
     bool writeAudioFrame(const AVFrame *frame);
     // Finishes the file; without an open file only releases what the last open left.

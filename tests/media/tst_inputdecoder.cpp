@@ -95,7 +95,8 @@ void TestInputDecoder::failedOpenThenGoodOne()
     QVERIFY(decoder.open("lavfi", markedSource, sizeOption("64x48"), 0));
     QCOMPARE(decoder.read(&frame), 0);
     QCOMPARE(frame->width, 64);
-    QCOMPARE(frame->format, int(AV_PIX_FMT_RGB0));
+    QCOMPARE(frame->format, int(AV_PIX_FMT_RGBA));
+    QCOMPARE(frame->data[0][3], uint8_t(255));
 }
 
 void TestInputDecoder::rotation_data()
