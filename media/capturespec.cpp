@@ -47,7 +47,7 @@ CaptureSpec::Input microphoneInput(const QString &microphone)
     }
     if (input.url.isEmpty())
         input.url = QStringLiteral("default");
-    input.options = {{"sample_rate", "44100"}, {"channels", "2"}};
+    input.options = { { "sample_rate", "44100" }, { "channels", "2" } };
     return input;
 }
 
@@ -100,9 +100,9 @@ CaptureSpec CaptureSpec::camera(const QString &device, const QString &microphone
     spec.video.url = device;
     // Stamps on the wall clock, as ALSA and PulseAudio stamp theirs, so the decoder can
     // tell which of the two inputs is behind.
-    spec.video.options = {{"framerate", frameRateText(frameRate)},
-                          {"video_size", sizeText(size)},
-                          {"timestamps", "mono2abs"}};
+    spec.video.options = { { "framerate", frameRateText(frameRate) },
+                           { "video_size", sizeText(size) },
+                           { "timestamps", "mono2abs" } };
     if (!microphone.isEmpty())
         spec.microphone = microphoneInput(microphone);
     return spec;
@@ -117,9 +117,10 @@ CaptureSpec CaptureSpec::synthetic(const QString &device, bool withSound, double
     if (image.isEmpty()) {
         graph = "testsrc2=size=" + sizeText(size) + ":rate=" + rate;
     } else {
-        graph = "movie=" + graphFileName(image)
-                + ",loop=loop=-1:size=1:start=0,settb=AVTB,setpts=N/(" + rate + "*TB),scale="
-                + QByteArray::number(size.width()) + ':' + QByteArray::number(size.height());
+        graph = "movie=" + graphFileName(image) +
+            ",loop=loop=-1:size=1:start=0,settb=AVTB,setpts=N/(" + rate +
+            "*TB),scale=" + QByteArray::number(size.width()) + ':' +
+            QByteArray::number(size.height());
     }
     graph += ",realtime[out0]";
     if (withSound)
@@ -127,7 +128,7 @@ CaptureSpec CaptureSpec::synthetic(const QString &device, bool withSound, double
     CaptureSpec spec;
     spec.video.format = "lavfi";
     spec.video.url = QString::fromUtf8(graph);
-    spec.video.options = {{"video_size", sizeText(size)}};
+    spec.video.options = { { "video_size", sizeText(size) } };
     return spec;
 }
 
@@ -136,10 +137,10 @@ CaptureSpec CaptureSpec::desktop(const QRect &region, const QString &display)
     CaptureSpec spec;
     spec.video.format = "x11grab";
     spec.video.url = display.isEmpty() ? QString::fromLocal8Bit(qgetenv("DISPLAY")) : display;
-    spec.video.options = {{"framerate", "30"},
-                          {"show_region", "1"},
-                          {"grab_x", QByteArray::number(region.x())},
-                          {"grab_y", QByteArray::number(region.y())},
-                          {"video_size", sizeText(region.size())}};
+    spec.video.options = { { "framerate", "30" },
+                           { "show_region", "1" },
+                           { "grab_x", QByteArray::number(region.x()) },
+                           { "grab_y", QByteArray::number(region.y()) },
+                           { "video_size", sizeText(region.size()) } };
     return spec;
 }

@@ -36,8 +36,8 @@ public:
         QByteArray option(const QByteArray &key) const;
     };
 
-    Input video;       // the picture, and the sound too when one input carries both
-    Input microphone;  // empty unless the sound comes from a second input
+    Input video; // the picture, and the sound too when one input carries both
+    Input microphone; // empty unless the sound comes from a second input
 
     // The test-pattern camera, and one that shows a still photograph.
     static QString testPatternCamera();

@@ -9,7 +9,7 @@ extern "C" {
 // FFmpeg's text for an error code, for the end of a debug line.
 inline QString ffmpegErrorText(int error)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    char text[AV_ERROR_MAX_STRING_SIZE] = { 0 };
     av_strerror(error, text, sizeof text);
     return QString::fromLocal8Bit(text);
 }

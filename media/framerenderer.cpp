@@ -5,8 +5,7 @@
 
 #include <climits>
 
-FrameRenderer::FrameRenderer(QWidget *parent)
-    : QWidget(parent)
+FrameRenderer::FrameRenderer(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QWidget(this));

@@ -45,8 +45,7 @@ bool parseSize(const char *text, int *width, int *height)
 
 } // namespace
 
-InputDecoder::InputDecoder(QObject *parent)
-    : QObject(parent)
+InputDecoder::InputDecoder(QObject *parent) : QObject(parent)
 {
     static std::once_flag devicesRegistered;
     std::call_once(devicesRegistered, [] { avdevice_register_all(); });
@@ -99,8 +98,8 @@ bool InputDecoder::openAll(const char *formatName, const QString &url, AVDiction
 bool InputDecoder::openSteps(const char *formatName, const QString &url, AVDictionary **options,
                              const CaptureSpec::Input *microphone, int quarterTurns)
 {
-    if (!m_decodedVideo || !m_convertedFrame || !m_filteredFrame || !m_decodedAudio
-        || !m_sinkFrame || !m_packet)
+    if (!m_decodedVideo || !m_convertedFrame || !m_filteredFrame || !m_decodedAudio ||
+        !m_sinkFrame || !m_packet)
         return false;
     const AVDictionaryEntry *size = av_dict_get(*options, "video_size", nullptr, 0);
     if (!size || !parseSize(size->value, &m_width, &m_height))
@@ -215,28 +214,26 @@ bool InputDecoder::buildRotation(int quarterTurns)
     const AVRational timeBase = videoStream()->time_base;
     AVRational aspect = m_videoDecoder->sample_aspect_ratio;
     if (aspect.den == 0)
-        aspect = AVRational{0, 1};
-    const QByteArray arguments = QString::asprintf(
-        "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", m_width, m_height,
-        int(outputFormat), timeBase.num, timeBase.den, aspect.num,
-        aspect.den).toLatin1();
+        aspect = AVRational { 0, 1 };
+    const QByteArray arguments =
+        QString::asprintf("video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", m_width,
+                          m_height, int(outputFormat), timeBase.num, timeBase.den, aspect.num,
+                          aspect.den)
+            .toLatin1();
     const char *failure = nullptr;
     AVFilterInOut *outputs = avfilter_inout_alloc();
     AVFilterInOut *inputs = avfilter_inout_alloc();
-    const enum AVPixelFormat sinkFormats[] = {outputFormat, AV_PIX_FMT_NONE};
+    const enum AVPixelFormat sinkFormats[] = { outputFormat, AV_PIX_FMT_NONE };
     if (!m_filterGraph || !outputs || !inputs) {
         failure = "Cannot create filter graph";
     } else if (avfilter_graph_create_filter(&m_filterSource, avfilter_get_by_name("buffer"), "in",
-                                            arguments.constData(), nullptr, m_filterGraph)
-               < 0) {
+                                            arguments.constData(), nullptr, m_filterGraph) < 0) {
         failure = "Cannot create buffer source";
     } else if (avfilter_graph_create_filter(&m_filterSink, avfilter_get_by_name("buffersink"),
-                                            "out", nullptr, nullptr, m_filterGraph)
-               < 0) {
+                                            "out", nullptr, nullptr, m_filterGraph) < 0) {
         failure = "Cannot create buffer sink";
     } else if (av_opt_set_int_list(m_filterSink, "pix_fmts", sinkFormats, AV_PIX_FMT_NONE,
-                                   AV_OPT_SEARCH_CHILDREN)
-               < 0) {
+                                   AV_OPT_SEARCH_CHILDREN) < 0) {
         failure = "Cannot set output pixel format";
     } else {
         outputs->name = av_strdup("in");
@@ -244,9 +241,8 @@ bool InputDecoder::buildRotation(int quarterTurns)
         inputs->name = av_strdup("out");
         inputs->filter_ctx = m_filterSink;
         if (avfilter_graph_parse_ptr(m_filterGraph, description.constData(), &inputs, &outputs,
-                                     nullptr)
-                < 0
-            || avfilter_graph_config(m_filterGraph, nullptr) < 0)
+                                     nullptr) < 0 ||
+            avfilter_graph_config(m_filterGraph, nullptr) < 0)
             failure = "Cannot configure the rotation filter";
     }
     avfilter_inout_free(&inputs);
@@ -316,8 +312,8 @@ void InputDecoder::noteClock(AVFormatContext *input, const AVPacket *packet)
     const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (stamp == AV_NOPTS_VALUE)
         return;
-    const qint64 clock = av_rescale_q(stamp, input->streams[packet->stream_index]->time_base,
-                                      AV_TIME_BASE_Q);
+    const qint64 clock =
+        av_rescale_q(stamp, input->streams[packet->stream_index]->time_base, AV_TIME_BASE_Q);
     if (input == m_audioInput) {
         m_audioClock = clock;
         m_audioClockSeen = true;
@@ -328,8 +324,7 @@ void InputDecoder::noteClock(AVFormatContext *input, const AVPacket *packet)
 }
 
 // 1: a frame, 0: the decoder wants more input, -1: failure.
-int InputDecoder::receive(AVCodecContext *decoder, AVFrame *frame, const char *kind,
-                          bool *pending)
+int InputDecoder::receive(AVCodecContext *decoder, AVFrame *frame, const char *kind, bool *pending)
 {
     const int result = avcodec_receive_frame(decoder, frame);
     *pending = result == 0;
@@ -357,8 +352,8 @@ int InputDecoder::decodePacket()
         noteClock(input, m_packet);
         const bool fromMicrophone = input == m_audioInput;
         const bool video = !fromMicrophone && m_packet->stream_index == m_videoStreamIndex;
-        const bool audio = m_packet->stream_index == m_audioStreamIndex
-                           && fromMicrophone == (m_audioInput != nullptr);
+        const bool audio = m_packet->stream_index == m_audioStreamIndex &&
+            fromMicrophone == (m_audioInput != nullptr);
         if (!video && !audio) {
             // A stream nobody records (a further track of the device).
             av_packet_unref(m_packet);
@@ -372,9 +367,8 @@ int InputDecoder::decodePacket()
             qDebug() << "failed to send" << kind << "packet!" << ffmpegErrorText(sent);
             return -1;
         }
-        const int received = video
-                                 ? receive(decoder, m_decodedVideo, kind, &m_videoPending)
-                                 : receive(decoder, m_decodedAudio, kind, &m_audioPending);
+        const int received = video ? receive(decoder, m_decodedVideo, kind, &m_videoPending)
+                                   : receive(decoder, m_decodedAudio, kind, &m_audioPending);
         if (received < 0)
             return -1;
         if (received > 0)
@@ -388,26 +382,25 @@ int InputDecoder::convertVideo(AVFrame **frame)
     AVFrame *decoded = m_decodedVideo;
     // The decoded frame decides: a driver may change the size, and some decoders (MJPEG)
     // tell their pixel format only with the first frame.
-    const AVPixelFormat format = decoded->format >= 0 ? AVPixelFormat(decoded->format)
-                                                      : AV_PIX_FMT_YUV420P;
-    m_converter = sws_getCachedContext(m_converter, decoded->width, decoded->height, format,
-                                       m_width, m_height, outputFormat, SWS_FAST_BILINEAR,
-                                       nullptr, nullptr, nullptr);
+    const AVPixelFormat format =
+        decoded->format >= 0 ? AVPixelFormat(decoded->format) : AV_PIX_FMT_YUV420P;
+    m_converter =
+        sws_getCachedContext(m_converter, decoded->width, decoded->height, format, m_width,
+                             m_height, outputFormat, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_converter || av_frame_make_writable(m_convertedFrame) < 0) {
         qDebug() << "can't convert video frame!";
         return -1;
     }
     sws_scale(m_converter, decoded->data, decoded->linesize, 0, decoded->height,
               m_convertedFrame->data, m_convertedFrame->linesize);
-    m_convertedFrame->pts = decoded->pts != AV_NOPTS_VALUE ? decoded->pts
-                                                           : decoded->best_effort_timestamp;
+    m_convertedFrame->pts =
+        decoded->pts != AV_NOPTS_VALUE ? decoded->pts : decoded->best_effort_timestamp;
     if (!m_filterGraph) {
         *frame = m_convertedFrame;
         return 0;
     }
-    if (av_buffersrc_add_frame_flags(m_filterSource, m_convertedFrame,
-                                     AV_BUFFERSRC_FLAG_KEEP_REF)
-        < 0)
+    if (av_buffersrc_add_frame_flags(m_filterSource, m_convertedFrame, AV_BUFFERSRC_FLAG_KEEP_REF) <
+        0)
         qDebug() << "Error while feeding the filtergraph!";
     bool filtered = false;
     for (;;) {
@@ -430,8 +423,8 @@ void InputDecoder::close()
 {
     m_audioStreamIndex = -1;
     m_videoStreamIndex = -1;
-    for (AVFrame *frame : {m_decodedVideo, m_convertedFrame, m_filteredFrame, m_decodedAudio,
-                           m_sinkFrame}) {
+    for (AVFrame *frame :
+         { m_decodedVideo, m_convertedFrame, m_filteredFrame, m_decodedAudio, m_sinkFrame }) {
         if (frame)
             av_frame_unref(frame);
     }

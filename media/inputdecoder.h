@@ -18,9 +18,10 @@ struct AVStream;
 struct SwsContext;
 
 // One live FFmpeg input (camera, screen, synthetic camera) decoded frame by frame: video
-// frames come out as RGB plus a fourth byte of 255 (RGBA, opaque) at the requested size, turned by quarter turns when asked; audio
-// frames come out as decoded. A camera's microphone may be a second input; the decoder
-// then reads whichever of the two is behind in time, so neither device's buffer overruns.
+// frames come out as RGB plus a fourth byte of 255 (RGBA, opaque) at the requested size, turned by
+// quarter turns when asked; audio frames come out as decoded. A camera's microphone may be a second
+// input; the decoder then reads whichever of the two is behind in time, so neither device's buffer
+// overruns.
 //
 // Threading: open() and close() on the GUI thread while nothing reads; read() only on the
 // owning view's capture task. The stream accessors are read by InputEncoder::open on the
@@ -35,8 +36,7 @@ public:
 
     // Takes ownership of options (FFmpeg consumes what it knows). The option "video_size"
     // (WIDTHxHEIGHT) is the size of the frames handed out before turning.
-    bool open(const char *formatName, const QString &url, AVDictionary *options,
-              int quarterTurns);
+    bool open(const char *formatName, const QString &url, AVDictionary *options, int quarterTurns);
     // Opens the spec's input and, when it has one, its separate microphone input.
     bool open(const CaptureSpec &spec, int quarterTurns);
     // 0: a video frame, 1: an audio frame, -1: failure or end of input. The frame stays

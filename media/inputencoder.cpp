@@ -18,12 +18,11 @@ extern "C" {
 namespace {
 
 constexpr int sampleRate = 44100;
-constexpr AVRational sampleTimeBase{1, sampleRate};
+constexpr AVRational sampleTimeBase { 1, sampleRate };
 
 } // namespace
 
-InputEncoder::InputEncoder(QObject *parent)
-    : QObject(parent)
+InputEncoder::InputEncoder(QObject *parent) : QObject(parent)
 {
     m_videoFrame = av_frame_alloc();
     m_audioFrame = av_frame_alloc();
@@ -44,8 +43,8 @@ bool InputEncoder::open(const QString &path, InputDecoder *source, int quarterTu
 {
     close();
     m_source = source;
-    if (!source || !source->isOpen() || !m_videoFrame || !m_audioFrame || !m_videoPacket
-        || !m_audioPacket) {
+    if (!source || !source->isOpen() || !m_videoFrame || !m_audioFrame || !m_videoPacket ||
+        !m_audioPacket) {
         qDebug() << "no open input to record!";
         return false;
     }
@@ -74,13 +73,13 @@ bool InputEncoder::open(const QString &path, InputDecoder *source, int quarterTu
 bool InputEncoder::openSteps(const QString &path)
 {
     const QByteArray fileName = QFile::encodeName(path);
-    if (avformat_alloc_output_context2(&m_output, nullptr, nullptr, fileName.constData()) < 0
-        || !m_output) {
+    if (avformat_alloc_output_context2(&m_output, nullptr, nullptr, fileName.constData()) < 0 ||
+        !m_output) {
         qDebug() << "failed to create output context!";
         return false;
     }
-    return createEncoders() && openStreams() && allocateFrames() && createResampler()
-           && openFile(path);
+    return createEncoders() && openStreams() && allocateFrames() && createResampler() &&
+        openFile(path);
 }
 
 bool InputEncoder::createEncoders()
@@ -88,9 +87,13 @@ bool InputEncoder::createEncoders()
     const AVCodec *videoCodec = avcodec_find_encoder(m_output->oformat->video_codec);
     const AVCodec *audioCodec = avcodec_find_encoder(m_output->oformat->audio_codec);
     if (!videoCodec)
-        qDebug() << "failed to find" << "video" << "encoder!";
+        qDebug() << "failed to find"
+                 << "video"
+                 << "encoder!";
     if (!audioCodec)
-        qDebug() << "failed to find" << "audio" << "encoder!";
+        qDebug() << "failed to find"
+                 << "audio"
+                 << "encoder!";
     if (!videoCodec || !audioCodec)
         return false;
     m_videoEncoder = avcodec_alloc_context3(videoCodec);
@@ -105,8 +108,8 @@ bool InputEncoder::createEncoders()
     }
 
     m_audioEncoder->bit_rate = 64000;
-    m_audioEncoder->sample_fmt = audioCodec->sample_fmts ? audioCodec->sample_fmts[0]
-                                                         : AV_SAMPLE_FMT_FLTP;
+    m_audioEncoder->sample_fmt =
+        audioCodec->sample_fmts ? audioCodec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
     m_audioEncoder->sample_rate = sampleRate;
     m_audioEncoder->codec_type = AVMEDIA_TYPE_AUDIO;
     av_channel_layout_uninit(&m_audioEncoder->ch_layout);
@@ -118,7 +121,7 @@ bool InputEncoder::createEncoders()
     m_videoEncoder->pix_fmt = videoCodec->pix_fmts ? videoCodec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
     m_videoEncoder->gop_size = 10;
     m_videoEncoder->max_b_frames = 1;
-    m_videoEncoder->framerate = AVRational{30, 1};
+    m_videoEncoder->framerate = AVRational { 30, 1 };
     // Frames keep the capture's own clock: a device stamping in microseconds would see two
     // frames land on one tick of 1/30 s whenever its pace wavers.
     m_videoEncoder->time_base = m_sourceVideoTimeBase;
@@ -141,9 +144,9 @@ bool InputEncoder::openStreams()
         const char *name;
         bool wanted;
     };
-    const Kind kinds[] = {{m_videoEncoder, &m_videoStreamIndex, "video", true},
-                          {m_audioEncoder, &m_audioStreamIndex, "audio",
-                           m_source->audioStream() != nullptr}};
+    const Kind kinds[] = { { m_videoEncoder, &m_videoStreamIndex, "video", true },
+                           { m_audioEncoder, &m_audioStreamIndex, "audio",
+                             m_source->audioStream() != nullptr } };
     for (const Kind &kind : kinds) {
         if (!kind.wanted)
             continue;
@@ -186,9 +189,9 @@ bool InputEncoder::allocateFrames()
         qDebug() << "can't allocate video frame!";
         return false;
     }
-    m_converter = sws_getContext(m_width, m_height, AV_PIX_FMT_RGBA, m_width, m_height,
-                                 m_videoEncoder->pix_fmt, SWS_FAST_BILINEAR, nullptr, nullptr,
-                                 nullptr);
+    m_converter =
+        sws_getContext(m_width, m_height, AV_PIX_FMT_RGBA, m_width, m_height,
+                       m_videoEncoder->pix_fmt, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_converter) {
         qDebug() << "can't create video converter!";
         return false;
@@ -205,10 +208,9 @@ bool InputEncoder::createResampler()
     AVChannelLayout encoderLayout;
     av_channel_layout_default(&sourceLayout, decoder->ch_layout.nb_channels);
     av_channel_layout_default(&encoderLayout, 2);
-    const int allocated = swr_alloc_set_opts2(&m_resampler, &encoderLayout,
-                                              m_audioEncoder->sample_fmt, sampleRate,
-                                              &sourceLayout, decoder->sample_fmt,
-                                              decoder->sample_rate, 0, nullptr);
+    const int allocated =
+        swr_alloc_set_opts2(&m_resampler, &encoderLayout, m_audioEncoder->sample_fmt, sampleRate,
+                            &sourceLayout, decoder->sample_fmt, decoder->sample_rate, 0, nullptr);
     if (allocated < 0 || !m_resampler) {
         qDebug() << "Could not allocate resample context";
         return false;
@@ -229,8 +231,8 @@ bool InputEncoder::createResampler()
 bool InputEncoder::openFile(const QString &path)
 {
     if (!(m_output->oformat->flags & AVFMT_NOFILE)) {
-        const int opened = avio_open(&m_output->pb, QFile::encodeName(path).constData(),
-                                     AVIO_FLAG_WRITE);
+        const int opened =
+            avio_open(&m_output->pb, QFile::encodeName(path).constData(), AVIO_FLAG_WRITE);
         if (opened < 0) {
             qDebug() << "failed to open file" << ffmpegErrorText(opened);
             return false;
@@ -246,8 +248,7 @@ bool InputEncoder::openFile(const QString &path)
 
 bool InputEncoder::writeVideoFrame(const AVFrame *frame)
 {
-    if (!m_output || m_videoStreamIndex < 0 || frame->width != m_width
-        || frame->height != m_height)
+    if (!m_output || m_videoStreamIndex < 0 || frame->width != m_width || frame->height != m_height)
         return false;
     if (av_frame_make_writable(m_videoFrame) < 0)
         return false;
@@ -282,11 +283,11 @@ bool InputEncoder::writeAudioFrame(const AVFrame *frame)
         // Where this input belongs on the recording's sample clock; what still waits
         // in the resampler and the queue comes before it. Only a gap (lost samples)
         // moves the clock; small jitter of the device stamps does not.
-        const int64_t waiting = swr_get_delay(m_resampler, sampleRate)
-                                + av_audio_fifo_size(m_audioQueue);
-        const int64_t expected = av_rescale_q(frame->pts - m_firstAudioStamp,
-                                              m_sourceAudioTimeBase, sampleTimeBase)
-                                 - waiting;
+        const int64_t waiting =
+            swr_get_delay(m_resampler, sampleRate) + av_audio_fifo_size(m_audioQueue);
+        const int64_t expected =
+            av_rescale_q(frame->pts - m_firstAudioStamp, m_sourceAudioTimeBase, sampleTimeBase) -
+            waiting;
         if (expected > m_nextAudioStamp + m_audioEncoder->frame_size)
             m_nextAudioStamp = expected;
     }
@@ -306,15 +307,14 @@ bool InputEncoder::queueResampled(const AVFrame *frame)
         av_channel_layout_copy(&resampled->ch_layout, &m_audioEncoder->ch_layout);
     }
     if (resampled && resampled->nb_samples > 0 && av_frame_get_buffer(resampled, 0) >= 0) {
-        const int converted = swr_convert(m_resampler, resampled->data, resampled->nb_samples,
-                                          const_cast<const uint8_t **>(frame->extended_data),
-                                          frame->nb_samples);
+        const int converted =
+            swr_convert(m_resampler, resampled->data, resampled->nb_samples,
+                        const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
         if (converted < 0) {
             qDebug() << "can't resample frame!" << ffmpegErrorText(converted);
         } else {
             queued = av_audio_fifo_write(m_audioQueue, reinterpret_cast<void **>(resampled->data),
-                                         converted)
-                     == converted;
+                                         converted) == converted;
         }
     }
     av_frame_free(&resampled);
@@ -325,10 +325,9 @@ bool InputEncoder::encodeQueuedAudio()
 {
     const int frameSize = m_audioEncoder->frame_size;
     while (av_audio_fifo_size(m_audioQueue) >= frameSize) {
-        if (av_frame_make_writable(m_audioFrame) < 0
-            || av_audio_fifo_read(m_audioQueue, reinterpret_cast<void **>(m_audioFrame->data),
-                                  frameSize)
-                   < frameSize) {
+        if (av_frame_make_writable(m_audioFrame) < 0 ||
+            av_audio_fifo_read(m_audioQueue, reinterpret_cast<void **>(m_audioFrame->data),
+                               frameSize) < frameSize) {
             qDebug() << "can't flush frame!";
             return false;
         }
@@ -358,8 +357,7 @@ bool InputEncoder::encode(AVFrame *frame, AVCodecContext *encoder, AVPacket *pac
             return false;
         }
         packet->stream_index = streamIndex;
-        av_packet_rescale_ts(packet, encoder->time_base,
-                             m_output->streams[streamIndex]->time_base);
+        av_packet_rescale_ts(packet, encoder->time_base, m_output->streams[streamIndex]->time_base);
         const int written = av_interleaved_write_frame(m_output, packet);
         av_packet_unref(packet);
         if (written < 0) {

@@ -68,8 +68,8 @@ private:
     bool m_audioSeen = false;
     int64_t m_lastVideoStamp = 0;
     int64_t m_nextAudioStamp = 0; // in samples at 44100 Hz
-    AVRational m_sourceVideoTimeBase{0, 1};
-    AVRational m_sourceAudioTimeBase{0, 1};
+    AVRational m_sourceVideoTimeBase { 0, 1 };
+    AVRational m_sourceAudioTimeBase { 0, 1 };
     AVFormatContext *m_output = nullptr;
     AVCodecContext *m_videoEncoder = nullptr;
     AVCodecContext *m_audioEncoder = nullptr;

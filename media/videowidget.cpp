@@ -18,17 +18,13 @@ extern "C" {
 }
 
 VideoWidget::VideoWidget(QWidget *parent)
-    : QWidget(parent)
-    , m_layout(new QGridLayout(this))
-    , m_renderer(new FrameRenderer(this))
-    , m_decoder(new InputDecoder(this))
-    , m_encoder(new InputEncoder(this))
+    : QWidget(parent), m_layout(new QGridLayout(this)), m_renderer(new FrameRenderer(this)),
+      m_decoder(new InputDecoder(this)), m_encoder(new InputEncoder(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(m_renderer, 1, 0, Qt::AlignCenter);
     m_layout->setRowStretch(1, 1);
-    connect(this, &VideoWidget::gotVideoFrame, this, &VideoWidget::showFrame,
-            Qt::QueuedConnection);
+    connect(this, &VideoWidget::gotVideoFrame, this, &VideoWidget::showFrame, Qt::QueuedConnection);
 }
 
 VideoWidget::~VideoWidget()
@@ -133,8 +129,7 @@ void VideoWidget::captureLoop()
         }
         if (kind == 1) {
             record(frame, false);
-        } else if (frame->width == m_frameImage.width()
-                   && frame->height == m_frameImage.height()) {
+        } else if (frame->width == m_frameImage.width() && frame->height == m_frameImage.height()) {
             // A frame of another size (the input changed) is neither shown nor recorded.
             record(frame, true);
             copyFrame(frame);

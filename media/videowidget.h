@@ -59,8 +59,7 @@ public slots:
     void stopRecord();
     // With the capture stopped: lays the frame buffer out for the new input and opens it.
     // Takes ownership of options, which must hold "video_size".
-    bool onInputChanged(const char *deviceName, QString url, AVDictionary *options,
-                        int rotation);
+    bool onInputChanged(const char *deviceName, QString url, AVDictionary *options, int rotation);
     bool onInputChanged(const CaptureSpec &spec, int rotation);
 
 protected:
@@ -85,7 +84,7 @@ private:
     QMutex m_frameLock;
     QImage m_shownImage;
     QFuture<void> m_capture;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_recording{false};
+    std::atomic<bool> m_running { false };
+    std::atomic<bool> m_recording { false };
     QMutex m_recordLock;
 };

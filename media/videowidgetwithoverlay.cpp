@@ -8,8 +8,7 @@
 #include <QPainter>
 
 VideoWidgetWithOverlay::VideoWidgetWithOverlay(QWidget *parent)
-    : VideoWidget(parent)
-    , m_overlay(new QLabel(this))
+    : VideoWidget(parent), m_overlay(new QLabel(this))
 {
     gridLayout()->addWidget(m_overlay, 1, 0, Qt::AlignCenter);
 }

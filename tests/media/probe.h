@@ -16,9 +16,9 @@ inline QJsonObject run(const QString &path, const QStringList &sections)
 {
     QProcess ffprobe;
     ffprobe.start(QStringLiteral("ffprobe"),
-                  QStringList{QStringLiteral("-v"), QStringLiteral("error"),
-                              QStringLiteral("-print_format"), QStringLiteral("json")}
-                      + sections + QStringList{path});
+                  QStringList { QStringLiteral("-v"), QStringLiteral("error"),
+                                QStringLiteral("-print_format"), QStringLiteral("json") } +
+                      sections + QStringList { path });
     if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
         return QJsonObject();
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
@@ -26,7 +26,7 @@ inline QJsonObject run(const QString &path, const QStringList &sections)
 
 inline QJsonObject formatAndStreams(const QString &path)
 {
-    return run(path, {QStringLiteral("-show_format"), QStringLiteral("-show_streams")});
+    return run(path, { QStringLiteral("-show_format"), QStringLiteral("-show_streams") });
 }
 
 inline QJsonObject stream(const QJsonObject &probed, const QString &type)
@@ -46,9 +46,8 @@ inline double number(const QJsonObject &object, const QString &key)
 // True when the decode time stamps of every stream's packets rise strictly.
 inline bool packetsRise(const QString &path, int *packetCount = nullptr)
 {
-    const QJsonArray packets = run(path, {QStringLiteral("-show_packets")})
-                                   .value(QStringLiteral("packets"))
-                                   .toArray();
+    const QJsonArray packets =
+        run(path, { QStringLiteral("-show_packets") }).value(QStringLiteral("packets")).toArray();
     QMap<int, qint64> last;
     for (const QJsonValue &value : packets) {
         const QJsonObject packet = value.toObject();

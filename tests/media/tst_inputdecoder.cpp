@@ -16,8 +16,8 @@ extern "C" {
 namespace {
 
 // A 64x48 black picture whose top-left 8x8 corner is red.
-const QString markedSource = QStringLiteral(
-    "color=c=black:s=64x48:r=30:d=1,drawbox=x=0:y=0:w=8:h=8:color=red:t=fill[out0]");
+const QString markedSource =
+    QStringLiteral("color=c=black:s=64x48:r=30:d=1,drawbox=x=0:y=0:w=8:h=8:color=red:t=fill[out0]");
 
 AVDictionary *sizeOption(const char *size)
 {
@@ -71,7 +71,8 @@ void TestInputDecoder::failedOpenThenGoodOne_data()
     QTest::newRow("missing device") << QByteArray("v4l2") << "/dev/video-missing"
                                     << QByteArray("640x480") << "^can't open video device!";
     QTest::newRow("no size") << QByteArray("lavfi") << markedSource << QByteArray() << QString();
-    QTest::newRow("bad size") << QByteArray("lavfi") << markedSource << QByteArray("64") << QString();
+    QTest::newRow("bad size") << QByteArray("lavfi") << markedSource << QByteArray("64")
+                              << QString();
     QTest::newRow("sound only") << QByteArray("lavfi") << "sine=d=1[out0]" << QByteArray("64x48")
                                 << "^failed to find video stream inside file$";
 }
@@ -186,7 +187,7 @@ void TestInputDecoder::microphoneReadWhenBehind()
     CaptureSpec spec;
     spec.video.format = "lavfi";
     spec.video.url = QStringLiteral("testsrc2=size=160x120:rate=30:duration=2[out0]");
-    spec.video.options = {{"video_size", "160x120"}};
+    spec.video.options = { { "video_size", "160x120" } };
     spec.microphone.format = "lavfi";
     spec.microphone.url = QStringLiteral("sine=sample_rate=44100:duration=2[out0]");
     InputDecoder decoder;

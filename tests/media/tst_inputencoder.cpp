@@ -18,8 +18,8 @@ namespace {
 AVDictionary *sizeOption(const QSize &size)
 {
     AVDictionary *options = nullptr;
-    const QByteArray text = QByteArray::number(size.width()) + 'x'
-                            + QByteArray::number(size.height());
+    const QByteArray text =
+        QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
     av_dict_set(&options, "video_size", text.constData(), 0);
     return options;
 }
@@ -30,8 +30,8 @@ QString cameraGraph(double seconds, bool withSound)
 {
     QString graph = QStringLiteral("testsrc2=size=320x240:rate=30:duration=%1[out0]").arg(seconds);
     if (withSound)
-        graph += QStringLiteral(";sine=frequency=440:sample_rate=44100:duration=%1[out1]")
-                     .arg(seconds);
+        graph +=
+            QStringLiteral(";sine=frequency=440:sample_rate=44100:duration=%1[out1]").arg(seconds);
     return graph;
 }
 
@@ -116,10 +116,10 @@ void TestInputEncoder::cameraWithSound()
     QVERIFY(packets > 90 + 120);
 
     // The second frame is one frame after the first: a source starting at 0 keeps it.
-    const QJsonArray frames = probe::run(path, {"-select_streams", "v", "-show_entries",
-                                                "frame=pts_time"})
-                                  .value("frames")
-                                  .toArray();
+    const QJsonArray frames =
+        probe::run(path, { "-select_streams", "v", "-show_entries", "frame=pts_time" })
+            .value("frames")
+            .toArray();
     QVERIFY(frames.size() >= 89);
     QCOMPARE(probe::number(frames.at(0).toObject(), "pts_time"), 0.0);
     QVERIFY(qAbs(probe::number(frames.at(1).toObject(), "pts_time") - 1 / 30.0) < 0.002);
@@ -133,7 +133,7 @@ void TestInputEncoder::videoOnlyHasOneStream()
     InputEncoder encoder;
     const QString path = m_folder->filePath("video.mp4");
     QVERIFY(encoder.open(path, &decoder, 0));
-    AVFrame audio{};
+    AVFrame audio {};
     QVERIFY(!encoder.writeAudioFrame(&audio));
     QVERIFY(recordAll(decoder, encoder) >= 29);
     encoder.close();
@@ -173,13 +173,13 @@ void TestInputEncoder::rotation()
     QCOMPARE(video.value("width").toInt(), size.width());
     QCOMPARE(video.value("height").toInt(), size.height());
     const QString still = m_folder->filePath("still.png");
-    QVERIFY(testsupport::runFfmpeg({"-i", path, "-frames:v", "1", still}));
+    QVERIFY(testsupport::runFfmpeg({ "-i", path, "-frames:v", "1", still }));
     const QImage picture(still);
     QCOMPARE(picture.size(), size);
     const QColor corner = picture.pixelColor(marked);
     QVERIFY2(corner.red() > 180 && corner.green() < 80, qPrintable(corner.name()));
-    const QColor opposite = picture.pixelColor(size.width() - 1 - marked.x(),
-                                               size.height() - 1 - marked.y());
+    const QColor opposite =
+        picture.pixelColor(size.width() - 1 - marked.x(), size.height() - 1 - marked.y());
     QVERIFY(opposite.red() < 60);
 }
 
@@ -233,7 +233,7 @@ void TestInputEncoder::twoRecordingsAndDestruction()
         QVERIFY(encoder.open(second, &decoder, 0));
         QVERIFY(recordAll(decoder, encoder) > 20);
     }
-    for (const QString &path : {first, second}) {
+    for (const QString &path : { first, second }) {
         const QJsonObject probed = probe::formatAndStreams(path);
         QCOMPARE(probed.value("streams").toArray().size(), 2);
         QVERIFY(probe::number(probed.value("format").toObject(), "duration") > 0.5);
@@ -271,9 +271,8 @@ void TestInputEncoder::sourceStartingAtZero()
     }
     av_frame_free(&frame);
     encoder.close();
-    const QJsonArray frames = probe::run(path, {"-show_entries", "frame=pts_time"})
-                                  .value("frames")
-                                  .toArray();
+    const QJsonArray frames =
+        probe::run(path, { "-show_entries", "frame=pts_time" }).value("frames").toArray();
     // The container cuts the last frame of a stream with B-frames.
     QVERIFY(frames.size() >= 3);
     for (int i = 0; i < 3; ++i)

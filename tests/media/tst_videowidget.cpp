@@ -186,7 +186,7 @@ void TestVideoWidget::inputEndsWhileRecording()
     CaptureSpec spec;
     spec.video.format = "lavfi";
     spec.video.url = QStringLiteral("testsrc2=size=160x120:rate=30:duration=0.5,realtime[out0]");
-    spec.video.options = {{"video_size", "160x120"}};
+    spec.video.options = { { "video_size", "160x120" } };
     VideoWidget view;
     QTest::ignoreMessage(QtDebugMsg, "no audio for record");
     QVERIFY(view.onInputChanged(spec, 0));
@@ -227,15 +227,15 @@ void TestVideoWidget::screenColourIsOpaque()
     const QImage &image = view.shownImage();
     QCOMPARE(image.size(), QSize(200, 100));
     const QImage converted = image.convertToFormat(QImage::Format_ARGB32);
-    const QList<QPair<QPoint, QColor>> expected = {{QPoint(5, 5), colour},
-                                                   {QPoint(95, 95), colour},
-                                                   {QPoint(105, 5), Qt::black},
-                                                   {QPoint(195, 95), Qt::black}};
+    const QList<QPair<QPoint, QColor>> expected = { { QPoint(5, 5), colour },
+                                                    { QPoint(95, 95), colour },
+                                                    { QPoint(105, 5), Qt::black },
+                                                    { QPoint(195, 95), Qt::black } };
     for (const auto &point : expected) {
         const QColor seen = image.pixelColor(point.first);
         const QColor wanted = point.second;
-        QVERIFY2(qAbs(seen.red() - wanted.red()) < 8 && qAbs(seen.green() - wanted.green()) < 8
-                     && qAbs(seen.blue() - wanted.blue()) < 8,
+        QVERIFY2(qAbs(seen.red() - wanted.red()) < 8 && qAbs(seen.green() - wanted.green()) < 8 &&
+                     qAbs(seen.blue() - wanted.blue()) < 8,
                  qPrintable(seen.name()));
         QCOMPARE(seen.alpha(), 255);
         QCOMPARE(qAlpha(converted.pixel(point.first)), 255);
@@ -258,7 +258,7 @@ void TestVideoWidget::landmarkOverlay()
 
     FaceDetection face;
     face.success = true;
-    face.landmarks = {QPoint(40, 30), QPoint(120, 90)};
+    face.landmarks = { QPoint(40, 30), QPoint(120, 90) };
     view.setFaceDetection(face);
     QCOMPARE(view.overlay()->size(), QSize(drawnWidth, drawnHeight));
     const QImage overlay = view.overlay()->pixmap(Qt::ReturnByValue).toImage();
