@@ -33,20 +33,31 @@ QByteArray sizeText(const QSize &size)
     return QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
 }
 
+// Microphones are named as Qt Multimedia lists them on Linux: "default:", "alsa:NAME",
+// "pulseaudio:" (optionally with a source name) and "oss:/dev/dspN".
 CaptureSpec::Input microphoneInput(const QString &microphone)
 {
     CaptureSpec::Input input;
     const int colon = microphone.indexOf(QLatin1Char(':'));
     const QString kind = colon > 0 ? microphone.left(colon) : QString();
+    const QString name = microphone.mid(colon + 1);
     if (kind == QLatin1String("pulse") || kind == QLatin1String("pulseaudio")) {
         input.format = "pulse";
-        input.url = microphone.mid(colon + 1);
+        input.url = name;
+    } else if (kind == QLatin1String("oss")) {
+        input.format = "oss";
+        input.url = name;
+    } else if (kind == QLatin1String("alsa")) {
+        input.format = "alsa";
+        input.url = name;
+    } else if (microphone == QLatin1String("default:")) {
+        input.format = "alsa";
     } else {
         input.format = "alsa";
-        input.url = kind == QLatin1String("alsa") ? microphone.mid(colon + 1) : microphone;
+        input.url = microphone;
     }
     if (input.url.isEmpty())
-        input.url = QStringLiteral("default");
+        input.url = input.format == "oss" ? QStringLiteral("/dev/dsp") : QStringLiteral("default");
     input.options = { { "sample_rate", "44100" }, { "channels", "2" } };
     return input;
 }

@@ -45,9 +45,10 @@ public:
     static bool isSyntheticCamera(const QString &device);
 
     // device: a V4L2 node such as "/dev/video0", or a synthetic camera name above.
-    // microphone: empty for none; "alsa:NAME" or "pulse:NAME" ("pulseaudio:NAME"), a bare
-    // name is taken as an ALSA device. Any non-empty microphone gives a synthetic camera
-    // its sine tone.
+    // microphone: empty for none; as Qt Multimedia names inputs: "default:", "alsa:NAME",
+    // "pulseaudio:" or "pulseaudio:SOURCE" (also "pulse:"), "oss:/dev/dspN"; a bare name
+    // is taken as an ALSA device. Any non-empty microphone gives a synthetic camera its
+    // sine tone.
     static CaptureSpec camera(const QString &device, const QString &microphone, double frameRate,
                               const QSize &size);
     // The screen region (virtual-desktop pixels) on an X display; an empty display means

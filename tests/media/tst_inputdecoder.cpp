@@ -249,6 +249,9 @@ void TestInputDecoder::microphoneSpecs_data()
     QTest::newRow("pulseaudio") << "pulseaudio:src" << QByteArray("pulse") << "src";
     QTest::newRow("bare name") << "default:CARD=PCH" << QByteArray("alsa") << "default:CARD=PCH";
     QTest::newRow("bare prefix") << "alsa:" << QByteArray("alsa") << "default";
+    QTest::newRow("system default") << "default:" << QByteArray("alsa") << "default";
+    QTest::newRow("pulse default") << "pulseaudio:" << QByteArray("pulse") << "default";
+    QTest::newRow("oss") << "oss:/dev/dsp1" << QByteArray("oss") << "/dev/dsp1";
 }
 
 void TestInputDecoder::microphoneSpecs()
