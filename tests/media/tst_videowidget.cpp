@@ -48,6 +48,7 @@ private slots:
     void optionsWithoutSize();
     void recordStartAndStop();
     void destroyedWhileRecording();
+    void inputTurnedWhileRecording();
     void inputEndsWhileRecording();
     void screenColourIsOpaque();
     void landmarkOverlay();
@@ -161,6 +162,15 @@ void TestVideoWidget::recordStartAndStop()
     const double duration = probe::number(probed.value("format").toObject(), "duration");
     QVERIFY2(duration > 0.8 && duration < 1.6, qPrintable(QString::number(duration)));
     QVERIFY(probe::packetsRise(path));
+
+    // A second recording on the same view.
+    const QString second = m_folder->filePath("second.mp4");
+    view.startRecord(second, 1);
+    QCOMPARE(started.count(), 2);
+    QVERIFY(waitForFrames(view, 10));
+    view.stopRecord();
+    QCOMPARE(probe::formatAndStreams(second).value("streams").toArray().size(), 2);
+    QVERIFY(probe::packetsRise(second));
 }
 
 void TestVideoWidget::destroyedWhileRecording()
@@ -178,6 +188,29 @@ void TestVideoWidget::destroyedWhileRecording()
     QCOMPARE(probed.value("streams").toArray().size(), 2);
     QVERIFY(probe::number(probed.value("format").toObject(), "duration") > 0.2);
     QVERIFY(probe::packetsRise(path));
+}
+
+void TestVideoWidget::inputTurnedWhileRecording()
+{
+    VideoWidget view;
+    QVERIFY(view.onInputChanged(pacedCamera(QSize(160, 120), true), 0));
+    view.startCapture();
+    const QString path = m_folder->filePath("turned.mp4");
+    view.startRecord(path, 0);
+    QVERIFY(waitForFrames(view, 10));
+    // The rotation changes: the new frames no longer fit the recording but are shown.
+    view.stopCapture();
+    QVERIFY(view.onInputChanged(pacedCamera(QSize(160, 120), true), 1));
+    view.startCapture();
+    QVERIFY(waitForFrames(view, 10));
+    QCOMPARE(view.shownImage().size(), QSize(120, 160));
+    QVERIFY(view.isRecording());
+    view.stopRecord();
+    const QJsonObject video = probe::stream(probe::formatAndStreams(path), "video");
+    QCOMPARE(video.value("width").toInt(), 160);
+    QCOMPARE(video.value("height").toInt(), 120);
+    const int frames = video.value("nb_frames").toString().toInt();
+    QVERIFY2(frames >= 9 && frames < 20, qPrintable(QString::number(frames)));
 }
 
 void TestVideoWidget::inputEndsWhileRecording()
