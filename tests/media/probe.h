@@ -2,6 +2,7 @@
 
 // ffprobe's view of a written media file, for the media tests.
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,8 +20,10 @@ inline QJsonObject run(const QString &path, const QStringList &sections)
                   QStringList { QStringLiteral("-v"), QStringLiteral("error"),
                                 QStringLiteral("-print_format"), QStringLiteral("json") } +
                       sections + QStringList { path });
-    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) {
+        qWarning("ffprobe %s: %s", qPrintable(path), ffprobe.readAllStandardError().constData());
         return QJsonObject();
+    }
     return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
 }
 
