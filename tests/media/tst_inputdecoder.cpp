@@ -51,6 +51,7 @@ private slots:
     void videoWithSoundUntilEnd();
     void videoOnlyHasNoAudio();
     void microphoneReadWhenBehind();
+    void sizeAndFormatChangeMidStream();
     void cameraSpecs_data();
     void cameraSpecs();
     void microphoneSpecs_data();
@@ -213,6 +214,47 @@ void TestInputDecoder::microphoneReadWhenBehind()
     QVERIFY(lastAudio > 1.9);
     // Whichever input is behind is read first, so the two never drift apart.
     QVERIFY2(widestGap < 0.1, qPrintable(QString::number(widestGap)));
+}
+
+void TestInputDecoder::sizeAndFormatChangeMidStream()
+{
+    // A stream whose picture size and pixel format change, as a driver may do, and whose
+    // format is known only once the first frame is decoded (no stream probing).
+    QTemporaryDir folder;
+    const QString first = folder.filePath("first.ts");
+    const QString second = folder.filePath("second.ts");
+    QVERIFY(testsupport::runFfmpeg({ "-f", "lavfi", "-i", "color=c=red:s=64x48:r=30:d=0.5", "-c:v",
+                                     "libx264", "-pix_fmt", "yuv420p", first }));
+    QVERIFY(testsupport::runFfmpeg({ "-f", "lavfi", "-i",
+                                     "color=c=blue:s=128x96:r=30:d=0.5,"
+                                     "drawbox=x=64:y=0:w=64:h=96:color=lime:t=fill",
+                                     "-c:v", "libx264", "-pix_fmt", "yuv444p", second }));
+    QFile joined(folder.filePath("joined.ts"));
+    QVERIFY(joined.open(QIODevice::WriteOnly));
+    for (const QString &part : { first, second }) {
+        QFile file(part);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        joined.write(file.readAll());
+    }
+    joined.close();
+
+    InputDecoder decoder;
+    QTest::ignoreMessage(QtDebugMsg, "no audio for record");
+    QVERIFY(decoder.open("mpegts", joined.fileName(), sizeOption("64x48"), 0));
+    AVFrame *frame = nullptr;
+    int red = 0;
+    int blueAndGreen = 0;
+    while (decoder.read(&frame) == 0) {
+        QCOMPARE(QSize(frame->width, frame->height), QSize(64, 48));
+        const uint8_t *left = frame->data[0] + 24 * frame->linesize[0] + 8 * 4;
+        const uint8_t *right = frame->data[0] + 24 * frame->linesize[0] + 56 * 4;
+        red += left[0] > 200 && left[2] < 60 && right[0] > 200;
+        // The larger picture is scaled as a whole: its right half lands on the right.
+        blueAndGreen += left[2] > 200 && left[1] < 60 && right[1] > 200 && right[2] < 60;
+        QCOMPARE(left[3], uint8_t(255));
+    }
+    QVERIFY2(red >= 10 && blueAndGreen >= 10,
+             qPrintable(QString("%1 %2").arg(red).arg(blueAndGreen)));
 }
 
 void TestInputDecoder::cameraSpecs_data()
