@@ -39,6 +39,13 @@ QString cameraGraph(double seconds, bool withSound)
 const QString markedGraph = QStringLiteral(
     "color=c=black:s=64x48:r=30:d=0.5,drawbox=x=0:y=0:w=8:h=8:color=red:t=fill[out0]");
 
+QStringList recordedMessages;
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    recordedMessages << message;
+}
+
 // Feeds everything the decoder gives to the encoder until the input ends.
 int recordAll(InputDecoder &decoder, InputEncoder &encoder)
 {
@@ -136,7 +143,12 @@ void TestInputEncoder::videoOnlyHasOneStream()
     AVFrame audio {};
     QVERIFY(!encoder.writeAudioFrame(&audio));
     QVERIFY(recordAll(decoder, encoder) >= 29);
+    // Only the encoder that was opened is drained: no complaint about the audio one.
+    recordedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
     encoder.close();
+    qInstallMessageHandler(previous);
+    QCOMPARE(recordedMessages, QStringList());
     const QJsonObject probed = probe::formatAndStreams(path);
     QCOMPARE(probed.value("streams").toArray().size(), 1);
     QCOMPARE(probe::stream(probed, "video").value("codec_name").toString(), QString("h264"));
