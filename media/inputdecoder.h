@@ -13,15 +13,14 @@ struct AVFilterGraph;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
-struct AVRational;
 struct AVStream;
 struct SwsContext;
 
-// One live FFmpeg input (camera, screen, synthetic camera) decoded frame by frame: video
-// frames come out as RGB plus a fourth byte of 255 (RGBA, opaque) at the requested size, turned by
-// quarter turns when asked; audio frames come out as decoded. A camera's microphone may be a second
-// input; the decoder then reads whichever of the two is behind in time, so neither device's buffer
-// overruns.
+// One live FFmpeg input (camera, screen, synthetic camera) decoded frame by frame. Video
+// frames come out at the requested size, turned by quarter turns when asked, as RGBA whose
+// fourth byte is always 255 (laid out as RGB0, but opaque); audio frames come out as
+// decoded. A camera's microphone may be a second input; the decoder then reads whichever
+// of the two is behind in time, so neither device's buffer overruns.
 //
 // Threading: open() and close() on the GUI thread while nothing reads; read() only on the
 // owning view's capture task. The stream accessors are read by InputEncoder::open on the
@@ -45,8 +44,8 @@ public:
     void close();
 
     bool isOpen() const { return m_videoDecoder != nullptr; }
-    // The size of the frames handed out (after turning).
-    QSize frameSize() const; // empty while closed
+    // The size of the frames handed out (after turning); empty while closed.
+    QSize frameSize() const;
     // The size asked for in "video_size", before turning; empty while closed.
     QSize inputSize() const;
 
