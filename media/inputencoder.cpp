@@ -125,6 +125,9 @@ bool InputEncoder::createEncoders()
     // Frames keep the capture's own clock: a device stamping in microseconds would see two
     // frames land on one tick of 1/30 s whenever its pace wavers.
     m_videoEncoder->time_base = m_sourceVideoTimeBase;
+    // A live picture needs few threads; one per core (two views record at once) costs more
+    // in waking them than it gains.
+    m_videoEncoder->thread_count = 4;
     av_opt_set(m_videoEncoder->priv_data, "preset", "ultrafast", 0);
     av_opt_set(m_videoEncoder->priv_data, "tune", "zerolatency", 0);
 
