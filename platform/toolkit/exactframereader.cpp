@@ -26,7 +26,8 @@ void ExactFrameReader::release()
 {
     try {
         m_capture.release();
-    } catch (const cv::Exception &) { }
+    } catch (const cv::Exception &) {
+    }
     m_next = 0;
     m_count = 0;
     m_positionUnknown = false;
