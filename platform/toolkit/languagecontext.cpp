@@ -34,7 +34,9 @@ LanguageContext *LanguageContext::Instance()
 
 QString LanguageContext::systemLanguage()
 {
-    return QLocale::system().name();
+    // The "C" and "POSIX" locales of servers and containers name no language.
+    const QString name = QLocale::system().name();
+    return isKey(name) ? name : QStringLiteral("en_US");
 }
 
 bool LanguageContext::hasLanguage(const QString &key)
