@@ -30,9 +30,11 @@ bool replaceFile(const QString &from, const QString &to)
 
 } // namespace
 
-FFMpegQueue::FFMpegQueue(QObject *parent) : QThread(parent), m_program(QStringLiteral("ffmpeg"))
+FFMpegQueue::FFMpegQueue(QObject *parent) : KXThread(parent), m_program(QStringLiteral("ffmpeg"))
 {
     setObjectName(QStringLiteral("FFMpegQueue"));
+    // New jobs wake the loop at once; the pause only spaces out empty checks.
+    setIdleInterval(250);
 }
 
 FFMpegQueue::~FFMpegQueue()
@@ -41,28 +43,14 @@ FFMpegQueue::~FFMpegQueue()
     wait();
 }
 
-void FFMpegQueue::initAndStart()
-{
-    if (m_working.exchange(true) && isRunning())
-        return;
-    // A loop told to finish may still be on its way out.
-    wait();
-    start();
-}
-
-void FFMpegQueue::finish()
-{
-    QMutexLocker lock(&m_mutex);
-    m_working = false;
-    m_wake.wakeAll();
-}
-
 void FFMpegQueue::addJob(FFMpegJobType type, const QString &input, const QString &output,
                          const QString &extra)
 {
-    QMutexLocker lock(&m_mutex);
-    m_jobs.append(Job { type, input, output, extra });
-    m_wake.wakeAll();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_jobs.append(Job { type, input, output, extra });
+    }
+    wakeWork();
 }
 
 int FFMpegQueue::pendingJobs() const
@@ -109,26 +97,24 @@ QStringList FFMpegQueue::arguments(FFMpegJobType type, const QString &input, con
     return args;
 }
 
-void FFMpegQueue::run()
+void FFMpegQueue::process()
 {
     Job job;
-    while (takeJob(job)) {
-        emit jobStarted(job.output);
-        const bool ok = runJob(job);
-        {
-            QMutexLocker lock(&m_mutex);
-            --m_running;
-        }
-        emit jobFinished(job.output, ok);
+    if (!takeJob(job))
+        return;
+    emit jobStarted(job.output);
+    const bool ok = runJob(job);
+    {
+        QMutexLocker lock(&m_mutex);
+        --m_running;
     }
+    emit jobFinished(job.output, ok);
 }
 
 bool FFMpegQueue::takeJob(Job &job)
 {
     QMutexLocker lock(&m_mutex);
-    while (m_working && m_jobs.isEmpty())
-        m_wake.wait(&m_mutex);
-    if (!m_working)
+    if (m_jobs.isEmpty())
         return false;
     job = m_jobs.takeFirst();
     ++m_running;

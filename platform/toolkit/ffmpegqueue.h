@@ -4,10 +4,8 @@
 #include <QMutex>
 #include <QString>
 #include <QStringList>
-#include <QThread>
-#include <QWaitCondition>
 
-#include <atomic>
+#include "kxthread.h"
 
 // What a post-processing job does with a written video.
 enum FFMpegJobType {
@@ -28,20 +26,16 @@ enum FFMpegJobType {
 // itself for an in-place job) only when ffmpeg succeeded.
 //
 // Threading: addJob, pendingJobs and setProgram are safe from any thread; the jobs run on
-// the queue's own thread, which emits jobStarted and jobFinished (connect queued).
-// finish() asks the loop to end after the running job; the owner waits for the thread.
-class FFMpegQueue : public QThread
+// the queue's own thread, which emits jobStarted and jobFinished (connect queued). Jobs
+// added while the queue is not working wait for the next initAndStart. finish() asks the
+// loop to end after the running job; the owner waits for the thread.
+class FFMpegQueue : public KXThread
 {
     Q_OBJECT
 
 public:
     explicit FFMpegQueue(QObject *parent = nullptr);
     ~FFMpegQueue() override;
-
-    // Starts the thread; jobs added before are kept.
-    void initAndStart();
-    bool isWorking() const { return m_working.load(); }
-    void finish();
 
     // Queues a job: input is read, output written (the same path for an in-place job).
     void addJob(FFMpegJobType type, const QString &input, const QString &output,
@@ -61,7 +55,8 @@ signals:
     void jobFinished(const QString &output, bool success);
 
 protected:
-    void run() override;
+    // Runs the oldest waiting job, if any.
+    void process() override;
 
 private:
     struct Job
@@ -77,9 +72,7 @@ private:
     bool runProgram(const QStringList &arguments);
 
     mutable QMutex m_mutex;
-    QWaitCondition m_wake;
     QList<Job> m_jobs;
     int m_running = 0;
     QString m_program;
-    std::atomic<bool> m_working { false };
 };

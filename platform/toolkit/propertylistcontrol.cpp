@@ -1,5 +1,7 @@
 #include "propertylistcontrol.h"
 
+#include "abstractsettings.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -48,6 +50,11 @@ int decimalsFor(double step)
 }
 
 } // namespace
+
+PropertyListControl::PropertyListControl(AbstractSettings *settings, const QString &property,
+                                         ViewMode mode, QWidget *parent)
+    : PropertyListControl(static_cast<QObject *>(settings), property, mode, parent)
+{ }
 
 PropertyListControl::PropertyListControl(QObject *settings, const QString &property, ViewMode mode,
                                          QWidget *parent)
@@ -294,8 +301,11 @@ void PropertyListControl::write(const QString &property, const QVariant &value)
     const int index = m_settings->metaObject()->indexOfProperty(property.toUtf8());
     if (index < 0)
         return;
-    // The setter clamps and stores; the change signal brings the kept value back here.
-    m_settings->metaObject()->property(index).write(m_settings, value);
+    // The setter clamps and stores; the kept value is shown again below.
+    if (auto *settings = qobject_cast<AbstractSettings *>(m_settings))
+        settings->setValue(property, value);
+    else
+        m_settings->metaObject()->property(index).write(m_settings, value);
     for (const Row &row : qAsConst(m_rows))
         if (row.property.name() == property)
             showValue(row);

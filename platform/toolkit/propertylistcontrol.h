@@ -36,8 +36,11 @@ public:
     };
     Q_ENUM(ViewMode)
 
-    PropertyListControl(QObject *settings, const QString &property = QString(),
+    PropertyListControl(AbstractSettings *settings, const QString &property = QString(),
                         ViewMode mode = CategorizedList, QWidget *parent = nullptr);
+    // The same for any object with Qt properties and class information.
+    PropertyListControl(QObject *settings, const QString &property, ViewMode mode,
+                        QWidget *parent = nullptr);
 
     // The editor widget of a property (null when the property has none here).
     QWidget *editorFor(const QString &property) const;

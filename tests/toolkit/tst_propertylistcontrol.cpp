@@ -1,3 +1,4 @@
+#include "abstractsettings.h"
 #include "propertylistcontrol.h"
 
 #include <QCheckBox>
@@ -13,7 +14,7 @@
 
 // Settings in the shape of the program's own: class info per property, setters that clamp,
 // ignore unchanged values and signal every change.
-class EditorSettings : public QObject
+class EditorSettings : public AbstractSettings
 {
     Q_OBJECT
     Q_CLASSINFO("LanguageCategory", "1.Common")
@@ -293,7 +294,7 @@ void TestPropertyListControl::unknownSingleProperty()
     EditorSettings settings;
     PropertyListControl editor(&settings, "NoSuchProperty", PropertyListControl::SingleProperty);
     QCOMPARE(editor.shownProperties(), QStringList {});
-    PropertyListControl none(static_cast<QObject *>(nullptr));
+    PropertyListControl none(static_cast<AbstractSettings *>(nullptr));
     QCOMPARE(none.shownProperties(), QStringList {});
 }
 
