@@ -130,8 +130,8 @@ QString AppHelper::appVersion(bool full)
         version = QStringLiteral(SORVEX_VERSION);
 #endif
     if (full)
-        version += QLatin1String(" (") + QLatin1String(__DATE__) + QLatin1Char(')');
-    return version;
+        return version;
+    return version.section(QLatin1Char('.'), 0, 1);
 }
 
 bool AppHelper::confirmDialog(const QString &title, const QString &question, QMessageBox::Icon icon,

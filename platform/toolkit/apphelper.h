@@ -27,7 +27,7 @@ public:
     // lines included, to stderr. Safe to call more than once.
     static void WindowsConsole();
 
-    // The application version; with full true also the build date.
+    // The application version: "major.minor.patch" with full, else "major.minor".
     static QString appVersion(bool full);
 
     // A Yes/No question; true when the user answers Yes.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace {
 
@@ -154,4 +155,16 @@ QByteArray FileUtilities::base64_decode_as_bytes(const QString &text)
     QByteArray bytes = data.toLatin1();
     bytes = bytes.simplified().replace(' ', QByteArray());
     return QByteArray::fromBase64(bytes);
+}
+
+QString FileUtilities::documentsFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return folder.isEmpty() ? QDir::homePath() + QLatin1String("/Documents") : folder;
+}
+
+QString FileUtilities::moviesFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return folder.isEmpty() ? QDir::homePath() + QLatin1String("/Videos") : folder;
 }

@@ -36,6 +36,11 @@ public:
     // broken into lines.
     static QByteArray base64_decode_as_bytes(const QString &text);
 
+    // The user's writable documents and movies folders (QStandardPaths), the home folder's
+    // "Documents" and "Videos" when the platform names none. Without a trailing "/".
+    static QString documentsFolder();
+    static QString moviesFolder();
+
     // The path of name inside parent, or empty when name is not a single plain name.
     static QString childPath(const QString &parent, const QString &name);
 };

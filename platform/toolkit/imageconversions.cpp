@@ -55,9 +55,19 @@ cv::Mat toMat(const QImage &image)
     return toMat(image.convertToFormat(QImage::Format_RGB888));
 }
 
-QImage copied(const cv::Mat &mat, QImage::Format format)
+// A new image of the matrix's size, written in one pass: copied, or converted by code.
+QImage intoImage(const cv::Mat &mat, QImage::Format format, int code = -1)
 {
-    return QImage(mat.data, mat.cols, mat.rows, int(mat.step), format).copy();
+    QImage image(mat.cols, mat.rows, format);
+    if (image.isNull())
+        return image;
+    cv::Mat target(image.height(), image.width(), CV_MAKETYPE(CV_8U, mat.channels()), image.bits(),
+                   size_t(image.bytesPerLine()));
+    if (code < 0)
+        mat.copyTo(target);
+    else
+        cv::cvtColor(mat, target, code);
+    return image;
 }
 
 } // namespace
@@ -88,13 +98,13 @@ QImage cvMatToQImage(const cv::Mat &mat, bool)
             return QImage();
         switch (eight.channels()) {
         case 1:
-            return copied(eight, QImage::Format_Grayscale8);
+            return intoImage(eight, QImage::Format_Grayscale8);
         case 3:
-            return copied(converted(eight, cv::COLOR_BGR2RGB), QImage::Format_RGB888);
+            return intoImage(eight, QImage::Format_RGB888, cv::COLOR_BGR2RGB);
         case 4:
             if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-                return copied(eight, QImage::Format_ARGB32);
-            return copied(converted(eight, cv::COLOR_BGRA2RGBA), QImage::Format_RGBA8888);
+                return intoImage(eight, QImage::Format_ARGB32);
+            return intoImage(eight, QImage::Format_RGBA8888, cv::COLOR_BGRA2RGBA);
         default:
             return QImage();
         }

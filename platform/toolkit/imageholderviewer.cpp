@@ -8,8 +8,7 @@ ImageHolderViewer::ImageHolderViewer(ImageHolder *holder, QWidget *parent)
     // Unlike a plain image view it is the target of clicks and context menus.
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     if (m_holder) {
-        connect(m_holder, &ImageHolder::imageChanged, this, &ImageHolderViewer::refresh,
-                Qt::QueuedConnection);
+        connect(m_holder, &ImageHolder::imageChanged, this, &ImageHolderViewer::refresh);
         setImage(m_holder->image());
     }
 }

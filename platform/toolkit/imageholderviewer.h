@@ -7,7 +7,7 @@
 class ImageHolder;
 
 // A KImageViewer that follows an ImageHolder: it repaints whenever the holder's image
-// changes, from whichever thread it was set.
+// changes, at once when set on the GUI thread, through the event loop when set elsewhere.
 //
 // Threading: GUI thread; the holder may be fed from any thread.
 class ImageHolderViewer : public KImageViewer

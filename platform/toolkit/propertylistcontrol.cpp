@@ -209,10 +209,13 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
             connect(slider, &QSlider::valueChanged, text, [text, suffix](int value) {
                 text->setText(QString::number(value) + QLatin1Char(' ') + suffix);
             });
-            connect(slider, &QSlider::valueChanged, this, [this, name](int value) {
-                if (!m_updating)
+            // Every stored change writes the settings file: a drag stores once, at its end.
+            connect(slider, &QSlider::valueChanged, this, [this, name, slider](int value) {
+                if (!m_updating && !slider->isSliderDown())
                     write(name, value);
             });
+            connect(slider, &QSlider::sliderReleased, this,
+                    [this, name, slider] { write(name, slider->value()); });
             return holder;
         }
         auto *spin = new QSpinBox(parent);
@@ -222,12 +225,10 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
             spin->setSuffix(QLatin1Char(' ') + suffix);
         connect(spin, &QSpinBox::editingFinished, this,
                 [this, name, spin] { write(name, spin->value()); });
+        // Arrow clicks and wheel turns commit at once; typing waits for Enter or focus loss.
+        spin->setKeyboardTracking(false);
         connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-                [this, name, spin](int value) {
-                    // Arrow clicks and wheel turns commit at once; typing waits for the end.
-                    if (!m_updating && !spin->hasFocus())
-                        write(name, value);
-                });
+                [this, name](int value) { write(name, value); });
         return spin;
     }
     case QMetaType::Double:
@@ -246,11 +247,9 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
             spin->setSuffix(QLatin1Char(' ') + suffix);
         connect(spin, &QDoubleSpinBox::editingFinished, this,
                 [this, name, spin] { write(name, spin->value()); });
+        spin->setKeyboardTracking(false);
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-                [this, name, spin](double value) {
-                    if (!m_updating && !spin->hasFocus())
-                        write(name, value);
-                });
+                [this, name](double value) { write(name, value); });
         return spin;
     }
     case QMetaType::QString: {

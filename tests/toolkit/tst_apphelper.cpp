@@ -20,6 +20,7 @@ private slots:
     void confirmDialog_data();
     void confirmDialog();
     void fileFilter();
+    void version();
     void showInFolderRefusesMissing();
 
 private:
@@ -130,6 +131,15 @@ void TestAppHelper::fileFilter()
 {
     QCOMPARE(AppHelper::getFileFilterString("Videos", { "mp4", ".avi", "*.mkv", "" }),
              QString("Videos (*.mp4 *.avi *.mkv)"));
+}
+
+void TestAppHelper::version()
+{
+    QCoreApplication::setApplicationVersion("1.2.3");
+    QCOMPARE(AppHelper::appVersion(true), QString("1.2.3"));
+    QCOMPARE(AppHelper::appVersion(false), QString("1.2"));
+    QCoreApplication::setApplicationVersion(QString());
+    QCOMPARE(AppHelper::appVersion(true), QString(SORVEX_VERSION));
 }
 
 void TestAppHelper::showInFolderRefusesMissing()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +22,7 @@ private slots:
     void clearFolderByNameRefusesEmptyName_data();
     void clearFolderByNameRefusesEmptyName();
     void removeFolderByName();
+    void standardFolders();
     void base64_data();
     void base64();
 
@@ -222,6 +224,17 @@ void TestFileUtilities::removeFolderByName()
     QVERIFY(FileUtilities::removeFolder(dir.filePath("db"), "{guid}"));
     QCOMPARE(tree(dir.filePath("db")), (QStringList { "keep", "keep/01.png" }));
     QVERIFY(FileUtilities::removeFolder(dir.filePath("db"), "{guid}"));
+}
+
+void TestFileUtilities::standardFolders()
+{
+    // The test's own HOME: the folders are the platform's, below it.
+    QCOMPARE(FileUtilities::documentsFolder(),
+             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(FileUtilities::moviesFolder(),
+             QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    QVERIFY(FileUtilities::documentsFolder().startsWith(QDir::homePath()));
+    QVERIFY(FileUtilities::moviesFolder().startsWith(QDir::homePath()));
 }
 
 void TestFileUtilities::base64_data()
