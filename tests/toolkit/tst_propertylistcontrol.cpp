@@ -1,4 +1,5 @@
 #include "abstractsettings.h"
+#include "kxsettings.h"
 #include "propertylistcontrol.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Settings in the shape of the program's own: class info per property, setters that clamp,
@@ -118,6 +120,36 @@ signals:
     void changedNote(QString value);
 };
 
+// A stored settings class: the editor's edits reach the file through the setter.
+class StoredSettings : public KXSettings
+{
+    Q_OBJECT
+    Q_CLASSINFO("GraphicHeightCategory", "2.View")
+    Q_CLASSINFO("GraphicHeightMinimum", "20")
+    Q_CLASSINFO("GraphicHeightMaximum", "200")
+    Q_PROPERTY(
+        int GraphicHeight READ getGraphicHeight WRITE setGraphicHeight NOTIFY changedGraphicHeight)
+
+public:
+    explicit StoredSettings(const QString &file) : KXSettings(file, true) { }
+    int getGraphicHeight() const { return m_height; }
+    void setGraphicHeight(int value)
+    {
+        value = std::max(20, std::min(value, 200));
+        if (value == m_height)
+            return;
+        m_height = value;
+        emit changedGraphicHeight(value);
+        changedProperty("GraphicHeight");
+    }
+
+signals:
+    void changedGraphicHeight(int value);
+
+private:
+    int m_height = 50;
+};
+
 class TestPropertyListControl final : public QObject
 {
     Q_OBJECT
@@ -131,6 +163,7 @@ private slots:
     void visibleBindedFollowsBoundProperty();
     void singleProperty();
     void unknownSingleProperty();
+    void editsReachTheFile();
 };
 
 void TestPropertyListControl::listsVisiblePropertiesByCategory()
@@ -296,6 +329,26 @@ void TestPropertyListControl::unknownSingleProperty()
     QCOMPARE(editor.shownProperties(), QStringList {});
     PropertyListControl none(static_cast<AbstractSettings *>(nullptr));
     QCOMPARE(none.shownProperties(), QStringList {});
+}
+
+void TestPropertyListControl::editsReachTheFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Settings.xml");
+    StoredSettings settings(file);
+    PropertyListControl editor(&settings, "GraphicHeight", PropertyListControl::SingleProperty);
+    auto *spin = qobject_cast<QSpinBox *>(editor.editorFor("GraphicHeight"));
+    QVERIFY(spin);
+    spin->setMaximum(1000);
+    spin->setValue(700);
+    QCOMPARE(spin->value(), 200);
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(stored.readAll().contains("<GraphicHeight>200</GraphicHeight>"));
+
+    StoredSettings again(file);
+    QVERIFY(again.reload());
+    QCOMPARE(again.getGraphicHeight(), 200);
 }
 
 QTEST_MAIN(TestPropertyListControl)
