@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kQueueIntervalMs = 30;
+constexpr int kMaxPendingConnections = 1000;
 
 QString replyTime()
 {
@@ -34,6 +35,9 @@ HTWSServer::HTWSServer(int portHTTP, int portWebSocket, const QString &folder,
 {
     m_webSocketServer = new QWebSocketServer(serverName, QWebSocketServer::NonSecureMode, this);
     m_webSocketServer->setHandshakeTimeout(-1);
+    // New connections are taken by a queued slot; with the default limit of 30 a burst of
+    // clients that finish their handshakes before it runs would be closed.
+    m_webSocketServer->setMaxPendingConnections(kMaxPendingConnections);
     httpServer = new KHttpServer(unsigned(portHTTP), folder, this);
 }
 

@@ -11,6 +11,9 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 using servertest::curl;
 
 namespace {
@@ -130,6 +133,7 @@ private slots:
     void helpListsPublicCommands();
     void binaryEcho();
     void burstIsAnsweredOnceInOrder();
+    void manyClientsAtOnce();
     void httpForms_data();
     void httpForms();
     void httpBodyAndDownload();
@@ -295,6 +299,26 @@ void TestHtwsHost::burstIsAnsweredOnceInOrder()
     for (int i = 0; i < 1000; ++i) {
         const QJsonObject reply = json(client.texts().at(i).at(0).toString().toUtf8());
         QCOMPARE(reply.value("args").toObject().value("i").toString(), QString::number(i));
+    }
+}
+
+void TestHtwsHost::manyClientsAtOnce()
+{
+    // More clients than a default pending-connection limit, all handshaking at once.
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 80; ++i) {
+        clients.push_back(std::make_unique<Client>());
+        clients.back()->socket().open(m_host.ws());
+    }
+    for (int i = 0; i < 80; ++i) {
+        QTRY_COMPARE_WITH_TIMEOUT(clients[i]->socket().state(), QAbstractSocket::ConnectedState,
+                                  5000);
+        clients[i]->socket().sendTextMessage(QStringLiteral("echo?n=%1").arg(i));
+    }
+    for (int i = 0; i < 80; ++i) {
+        QVERIFY(clients[i]->waitTexts(1));
+        const QJsonObject reply = json(clients[i]->texts().first().first().toString().toUtf8());
+        QCOMPARE(reply.value("args").toObject().value("n").toString(), QString::number(i));
     }
 }
 
