@@ -169,7 +169,7 @@ void KHttpServer::sendFile(HttpResponse &response, QString path, QJsonObject &re
     if (mime.endsWith(QLatin1String("mp4"), Qt::CaseInsensitive) ||
         mime.endsWith(QLatin1String("webm"), Qt::CaseInsensitive))
         response.setHeader("Content-Range", contentRange(size));
-    qint64 sent = 0;
+    qint64 sent = response.isHeadRequest() ? size : 0;
     while (sent < size) {
         const QByteArray piece = file.read(qMin(kFileChunk, size - sent));
         if (piece.isEmpty() || !response.write(piece, sent + piece.size() >= size))

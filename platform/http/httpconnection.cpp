@@ -14,6 +14,8 @@
 
 #include <exception>
 
+#include <sys/socket.h>
+
 namespace http = boost::beast::http;
 
 struct HttpRequestParser
@@ -24,6 +26,8 @@ struct HttpRequestParser
 namespace {
 
 constexpr qint64 kMaxHeaderLimit = 0xffffffffLL;
+// The longest wait for a closing peer.
+constexpr int kLingerMs = 2000;
 
 bool isMultipart(const http::request<http::string_body> &message)
 {
@@ -55,6 +59,7 @@ HttpConnection::~HttpConnection()
 void HttpConnection::handleConnection(qintptr descriptor)
 {
     m_closing = false;
+    m_sendingShut = false;
     m_buffer.clear();
     resetParser();
     if (m_settings.sslWanted()) {
@@ -91,8 +96,12 @@ void HttpConnection::resetParser()
 
 void HttpConnection::onReadyRead()
 {
-    if (!m_socket || m_closing)
+    if (!m_socket)
         return;
+    if (m_closing) {
+        m_socket->readAll();
+        return;
+    }
     m_readTimer.start();
     m_buffer += m_socket->readAll();
     if (!m_processing)
@@ -223,9 +232,36 @@ void HttpConnection::closeConnection()
     if (!m_socket || m_closing)
         return;
     m_closing = true;
-    m_socket->disconnectFromHost();
-    // A peer that never reads the last reply does not keep the connection thread.
-    QTimer::singleShot(m_settings.readTimeout, m_socket, [socket = m_socket] { socket->abort(); });
+    // A peer that never reads the last reply, or never stops sending, does not keep the
+    // connection thread.
+    QTimer::singleShot(qMin(m_settings.readTimeout, kLingerMs), m_socket,
+                       [socket = m_socket] { socket->abort(); });
+    if (qobject_cast<QSslSocket *>(m_socket)) {
+        m_socket->disconnectFromHost();
+        return;
+    }
+    // Closing while the peer still sends (the rest of a refused body, pipelined requests)
+    // would reset the connection and could destroy the reply before the peer reads it. So
+    // the sending side is shut once the reply is out and what still comes is read away until
+    // the peer closes.
+    if (m_socket->bytesToWrite() == 0) {
+        shutdownSending();
+        return;
+    }
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_socket && m_socket->bytesToWrite() == 0)
+            shutdownSending();
+    });
+}
+
+void HttpConnection::shutdownSending()
+{
+    if (!m_socket || m_sendingShut)
+        return;
+    m_sendingShut = true;
+    m_socket->flush();
+    if (::shutdown(int(m_socket->socketDescriptor()), SHUT_WR) != 0)
+        m_socket->disconnectFromHost();
 }
 
 void HttpConnection::onDisconnected()
@@ -238,6 +274,7 @@ void HttpConnection::onDisconnected()
     m_buffer.clear();
     m_buffer.squeeze();
     m_closing = false;
+    m_sendingShut = false;
     resetParser();
     m_onIdle();
 }

@@ -78,6 +78,7 @@ private slots:
     void prettyAndTime();
     void staticFiles_data();
     void staticFiles();
+    void headOfAFile();
     void refusedPaths_data();
     void refusedPaths();
     void downloads();
@@ -256,6 +257,14 @@ void TestKHttpServer::staticFiles()
     QVERIFY(head.contains("Content-Length: " + QByteArray::number(body.size()) + "\r\n"));
     QVERIFY(head.contains("Accept-Ranges: bytes\r\n"));
     QVERIFY(head.contains("Keep-Alive: timeout=30, max=1000\r\n"));
+}
+
+void TestKHttpServer::headOfAFile()
+{
+    const servertest::Curl result = curl({ "-I", url("/sub/a.txt") });
+    QVERIFY2(result.out.startsWith("HTTP/1.1 200 OK\r\n"), result.out.constData());
+    QVERIFY(result.out.contains("Content-Length: 8\r\n"));
+    QVERIFY(result.out.endsWith("\r\n\r\n"));
 }
 
 void TestKHttpServer::refusedPaths_data()
