@@ -26,6 +26,8 @@ struct HttpRequestParser
 namespace {
 
 constexpr qint64 kMaxHeaderLimit = 0xffffffffLL;
+// Bytes read ahead of the parser at most while a request is being served.
+constexpr int kPendingLimit = 1 << 20;
 // The longest wait for a closing peer.
 constexpr int kLingerMs = 2000;
 
@@ -75,6 +77,7 @@ void HttpConnection::handleConnection(qintptr descriptor)
         m_onIdle();
         return;
     }
+    m_socket->setReadBufferSize(kPendingLimit);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     // Queued: the socket may report the end from inside one of our own calls on it.
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected,
@@ -103,6 +106,10 @@ void HttpConnection::onReadyRead()
         return;
     }
     m_readTimer.start();
+    // While a request is served, later bytes wait in the socket: a client that floods a busy
+    // connection meets TCP's back pressure instead of growing our memory.
+    if (m_processing && m_buffer.size() >= kPendingLimit)
+        return;
     m_buffer += m_socket->readAll();
     if (!m_processing)
         processBuffer();
