@@ -1,41 +1,22 @@
 #include "faceidentifierthread.h"
 
 #include "faceidentifier.h"
+#include "fileutilities.h"
+#include "imageconversions.h"
+#include "kxcv.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 
-namespace {
-
-QString withOneSlash(QString path)
-{
-    while (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\')))
-        path.chop(1);
-    return path + QLatin1Char('/');
-}
-
-// A one-channel copy of the image, as the classifier is fed its database.
-cv::Mat greyMat(const QImage &image)
-{
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    if (grey.isNull())
-        return cv::Mat();
-    return cv::Mat(grey.height(), grey.width(), CV_8UC1, const_cast<uchar *>(grey.constBits()),
-                   size_t(grey.bytesPerLine()))
-        .clone();
-}
-
-} // namespace
-
 FaceIdentifierThread::FaceIdentifierThread(const QString &databasePath, QObject *)
-    : KXThread(nullptr), m_databasePath(withOneSlash(databasePath))
+    : KXThread(nullptr), m_databasePath(FileUtilities::FolderSlash(databasePath))
 {
     setObjectName(QStringLiteral("FaceIdentifierThread"));
     qRegisterMetaType<QMap<int, int>>("QMap<int,int>");
     qRegisterMetaType<UserRecord>("UserRecord");
-    QDir().mkpath(m_databasePath);
+    FileUtilities::createIfNotExists(m_databasePath);
     initAndStart();
 }
 
@@ -177,7 +158,8 @@ UserRecord FaceIdentifierThread::readPerson(int index, const QString &folder)
         const QImage image(file.filePath());
         if (image.isNull())
             continue;
-        const bool added = m_identifier.load()->addImage(index, greyMat(image));
+        const bool added =
+            m_identifier.load()->addImage(index, KXCV::grayscale(QImageToCvMat(image, true)));
         qDebug() << folder << "added" << (added ? 1 : 0);
         user.images.append(image);
     }
