@@ -264,6 +264,7 @@ private slots:
     // The fixture persons through the face processor's aligned faces, as the system runs.
     void identification()
     {
+        QVERIFY(QFile::exists(testsupport::fixture(QStringLiteral("people/a/01.jpg"))));
         if (aligned(QStringLiteral("people/a/01.jpg")).empty())
             QSKIP("the face processor finds no face in the fixture photos");
         const QStringList a { "people/a/01.jpg", "people/a/02.jpg", "people/a/04.jpg" };
