@@ -13,6 +13,8 @@
 class AfeCameraSettings : public KXSettings
 {
     Q_OBJECT
+    // One line per entry; moc reads these as plain text.
+    // clang-format off
     Q_CLASSINFO("LastCameraDefault", "\"\"")
     Q_CLASSINFO("LastCameraNotVisible", "true")
     Q_CLASSINFO("LastCameraEditable", "true")
@@ -41,19 +43,13 @@ class AfeCameraSettings : public KXSettings
     Q_CLASSINFO("ScreenRecordFrameRateVisibleBinded", "IsScreenRecording:1")
     Q_CLASSINFO("ScreenRecordFrameRateEditable", "true")
 
-    Q_PROPERTY(QString LastCamera READ getLastCamera WRITE setLastCamera RESET resetLastCamera
-                   NOTIFY changedLastCamera)
-    Q_PROPERTY(QString RecordsPath READ getRecordsPath WRITE setRecordsPath RESET resetRecordsPath
-                   NOTIFY changedRecordsPath)
-    Q_PROPERTY(bool RecordAudio READ getRecordAudio WRITE setRecordAudio RESET resetRecordAudio
-                   NOTIFY changedRecordAudio)
-    Q_PROPERTY(int RecordFrameRate READ getRecordFrameRate WRITE setRecordFrameRate RESET
-                   resetRecordFrameRate NOTIFY changedRecordFrameRate)
-    Q_PROPERTY(bool IsScreenRecording READ getIsScreenRecording WRITE setIsScreenRecording RESET
-                   resetIsScreenRecording NOTIFY changedIsScreenRecording)
-    Q_PROPERTY(
-        int ScreenRecordFrameRate READ getScreenRecordFrameRate WRITE setScreenRecordFrameRate RESET
-            resetScreenRecordFrameRate NOTIFY changedScreenRecordFrameRate)
+    Q_PROPERTY(QString LastCamera READ getLastCamera WRITE setLastCamera RESET resetLastCamera NOTIFY changedLastCamera)
+    Q_PROPERTY(QString RecordsPath READ getRecordsPath WRITE setRecordsPath RESET resetRecordsPath NOTIFY changedRecordsPath)
+    Q_PROPERTY(bool RecordAudio READ getRecordAudio WRITE setRecordAudio RESET resetRecordAudio NOTIFY changedRecordAudio)
+    Q_PROPERTY(int RecordFrameRate READ getRecordFrameRate WRITE setRecordFrameRate RESET resetRecordFrameRate NOTIFY changedRecordFrameRate)
+    Q_PROPERTY(bool IsScreenRecording READ getIsScreenRecording WRITE setIsScreenRecording RESET resetIsScreenRecording NOTIFY changedIsScreenRecording)
+    Q_PROPERTY(int ScreenRecordFrameRate READ getScreenRecordFrameRate WRITE setScreenRecordFrameRate RESET resetScreenRecordFrameRate NOTIFY changedScreenRecordFrameRate)
+    // clang-format on
 
 public:
     // The creator calls reload() to read the stored values.

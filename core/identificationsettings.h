@@ -12,6 +12,8 @@
 class IdentificationSettings : public KXSettings
 {
     Q_OBJECT
+    // One line per entry; moc reads these as plain text.
+    // clang-format off
     Q_CLASSINFO("IsIdentificationEnabledDefault", "false")
     Q_CLASSINFO("IsIdentificationEnabledEditable", "true")
     Q_CLASSINFO("IdentificationThresholdDefault", "70")
@@ -57,28 +59,17 @@ class IdentificationSettings : public KXSettings
     Q_CLASSINFO("MaxAUValueSuffix", "%")
     Q_CLASSINFO("MaxAUValueEditable", "true")
 
-    Q_PROPERTY(bool IsIdentificationEnabled READ getIsIdentificationEnabled WRITE
-                   setIsIdentificationEnabled RESET resetIsIdentificationEnabled NOTIFY
-                       changedIsIdentificationEnabled)
-    Q_PROPERTY(
-        int IdentificationThreshold READ getIdentificationThreshold WRITE setIdentificationThreshold
-            RESET resetIdentificationThreshold NOTIFY changedIdentificationThreshold)
-    Q_PROPERTY(bool CheckForBlur READ getCheckForBlur WRITE setCheckForBlur RESET resetCheckForBlur
-                   NOTIFY changedCheckForBlur)
-    Q_PROPERTY(int BlurThreshold READ getBlurThreshold WRITE setBlurThreshold RESET
-                   resetBlurThreshold NOTIFY changedBlurThreshold)
-    Q_PROPERTY(bool CheckAngles READ getCheckAngles WRITE setCheckAngles RESET resetCheckAngles
-                   NOTIFY changedCheckAngles)
-    Q_PROPERTY(int MaxAngleX READ getMaxAngleX WRITE setMaxAngleX RESET resetMaxAngleX NOTIFY
-                   changedMaxAngleX)
-    Q_PROPERTY(int MaxAngleY READ getMaxAngleY WRITE setMaxAngleY RESET resetMaxAngleY NOTIFY
-                   changedMaxAngleY)
-    Q_PROPERTY(int MaxAngleZ READ getMaxAngleZ WRITE setMaxAngleZ RESET resetMaxAngleZ NOTIFY
-                   changedMaxAngleZ)
-    Q_PROPERTY(
-        bool CheckAUs READ getCheckAUs WRITE setCheckAUs RESET resetCheckAUs NOTIFY changedCheckAUs)
-    Q_PROPERTY(int MaxAUValue READ getMaxAUValue WRITE setMaxAUValue RESET resetMaxAUValue NOTIFY
-                   changedMaxAUValue)
+    Q_PROPERTY(bool IsIdentificationEnabled READ getIsIdentificationEnabled WRITE setIsIdentificationEnabled RESET resetIsIdentificationEnabled NOTIFY changedIsIdentificationEnabled)
+    Q_PROPERTY(int IdentificationThreshold READ getIdentificationThreshold WRITE setIdentificationThreshold RESET resetIdentificationThreshold NOTIFY changedIdentificationThreshold)
+    Q_PROPERTY(bool CheckForBlur READ getCheckForBlur WRITE setCheckForBlur RESET resetCheckForBlur NOTIFY changedCheckForBlur)
+    Q_PROPERTY(int BlurThreshold READ getBlurThreshold WRITE setBlurThreshold RESET resetBlurThreshold NOTIFY changedBlurThreshold)
+    Q_PROPERTY(bool CheckAngles READ getCheckAngles WRITE setCheckAngles RESET resetCheckAngles NOTIFY changedCheckAngles)
+    Q_PROPERTY(int MaxAngleX READ getMaxAngleX WRITE setMaxAngleX RESET resetMaxAngleX NOTIFY changedMaxAngleX)
+    Q_PROPERTY(int MaxAngleY READ getMaxAngleY WRITE setMaxAngleY RESET resetMaxAngleY NOTIFY changedMaxAngleY)
+    Q_PROPERTY(int MaxAngleZ READ getMaxAngleZ WRITE setMaxAngleZ RESET resetMaxAngleZ NOTIFY changedMaxAngleZ)
+    Q_PROPERTY(bool CheckAUs READ getCheckAUs WRITE setCheckAUs RESET resetCheckAUs NOTIFY changedCheckAUs)
+    Q_PROPERTY(int MaxAUValue READ getMaxAUValue WRITE setMaxAUValue RESET resetMaxAUValue NOTIFY changedMaxAUValue)
+    // clang-format on
 
 public:
     explicit IdentificationSettings(QObject *parent = nullptr);

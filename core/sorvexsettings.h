@@ -20,6 +20,8 @@ QString settingsFile();
 class SorvexSettings : public KXSettings
 {
     Q_OBJECT
+    // One line per entry; moc reads these as plain text.
+    // clang-format off
     Q_CLASSINFO("LanguageCategory", "1.Common")
     Q_CLASSINFO("LanguageDefault", "SorvexLanguage::ru_RU")
     Q_CLASSINFO("LanguageEditable", "true")
@@ -129,64 +131,35 @@ class SorvexSettings : public KXSettings
     Q_CLASSINFO("AllowMultipleInstancesDefault", "false")
     Q_CLASSINFO("AllowMultipleInstancesEditable", "true")
 
-    Q_PROPERTY(SorvexLanguage Language READ getLanguage WRITE setLanguage RESET resetLanguage NOTIFY
-                   changedLanguage)
-    Q_PROPERTY(bool StartWithWindows READ getStartWithWindows WRITE setStartWithWindows RESET
-                   resetStartWithWindows NOTIFY changedStartWithWindows)
-    Q_PROPERTY(QString BatchPath READ getBatchPath WRITE setBatchPath RESET resetBatchPath NOTIFY
-                   changedBatchPath)
-    Q_PROPERTY(bool AutoStartBatchProcessing READ getAutoStartBatchProcessing WRITE
-                   setAutoStartBatchProcessing RESET resetAutoStartBatchProcessing NOTIFY
-                       changedAutoStartBatchProcessing)
-    Q_PROPERTY(bool BatchToOneFile READ getBatchToOneFile WRITE setBatchToOneFile RESET
-                   resetBatchToOneFile NOTIFY changedBatchToOneFile)
-    Q_PROPERTY(bool ResultsAsGraphic READ getResultsAsGraphic WRITE setResultsAsGraphic RESET
-                   resetResultsAsGraphic NOTIFY changedResultsAsGraphic)
-    Q_PROPERTY(bool ShowAUsInResults READ getShowAUsInResults WRITE setShowAUsInResults RESET
-                   resetShowAUsInResults NOTIFY changedShowAUsInResults)
-    Q_PROPERTY(bool ShowPoseAnglesInResults READ getShowPoseAnglesInResults WRITE
-                   setShowPoseAnglesInResults RESET resetShowPoseAnglesInResults NOTIFY
-                       changedShowPoseAnglesInResults)
-    Q_PROPERTY(int GraphicSmoothing READ getGraphicSmoothing WRITE setGraphicSmoothing RESET
-                   resetGraphicSmoothing NOTIFY changedGraphicSmoothing)
-    Q_PROPERTY(int GraphicHeight READ getGraphicHeight WRITE setGraphicHeight RESET
-                   resetGraphicHeight NOTIFY changedGraphicHeight)
-    Q_PROPERTY(bool ShowFacePoints READ getShowFacePoints WRITE setShowFacePoints RESET
-                   resetShowFacePoints NOTIFY changedShowFacePoints)
-    Q_PROPERTY(bool ShowFaceBox READ getShowFaceBox WRITE setShowFaceBox RESET resetShowFaceBox
-                   NOTIFY changedShowFaceBox)
-    Q_PROPERTY(bool ShowEyeTracking READ getShowEyeTracking WRITE setShowEyeTracking RESET
-                   resetShowEyeTracking NOTIFY changedShowEyeTracking)
-    Q_PROPERTY(bool ShowShadowMap READ getShowShadowMap WRITE setShowShadowMap RESET
-                   resetShowShadowMap NOTIFY changedShowShadowMap)
-    Q_PROPERTY(bool ShowFixations READ getShowFixations WRITE setShowFixations RESET
-                   resetShowFixations NOTIFY changedShowFixations)
-    Q_PROPERTY(int FixationLength READ getFixationLength WRITE setFixationLength RESET
-                   resetFixationLength NOTIFY changedFixationLength)
+    Q_PROPERTY(SorvexLanguage Language READ getLanguage WRITE setLanguage RESET resetLanguage NOTIFY changedLanguage)
+    Q_PROPERTY(bool StartWithWindows READ getStartWithWindows WRITE setStartWithWindows RESET resetStartWithWindows NOTIFY changedStartWithWindows)
+    Q_PROPERTY(QString BatchPath READ getBatchPath WRITE setBatchPath RESET resetBatchPath NOTIFY changedBatchPath)
+    Q_PROPERTY(bool AutoStartBatchProcessing READ getAutoStartBatchProcessing WRITE setAutoStartBatchProcessing RESET resetAutoStartBatchProcessing NOTIFY changedAutoStartBatchProcessing)
+    Q_PROPERTY(bool BatchToOneFile READ getBatchToOneFile WRITE setBatchToOneFile RESET resetBatchToOneFile NOTIFY changedBatchToOneFile)
+    Q_PROPERTY(bool ResultsAsGraphic READ getResultsAsGraphic WRITE setResultsAsGraphic RESET resetResultsAsGraphic NOTIFY changedResultsAsGraphic)
+    Q_PROPERTY(bool ShowAUsInResults READ getShowAUsInResults WRITE setShowAUsInResults RESET resetShowAUsInResults NOTIFY changedShowAUsInResults)
+    Q_PROPERTY(bool ShowPoseAnglesInResults READ getShowPoseAnglesInResults WRITE setShowPoseAnglesInResults RESET resetShowPoseAnglesInResults NOTIFY changedShowPoseAnglesInResults)
+    Q_PROPERTY(int GraphicSmoothing READ getGraphicSmoothing WRITE setGraphicSmoothing RESET resetGraphicSmoothing NOTIFY changedGraphicSmoothing)
+    Q_PROPERTY(int GraphicHeight READ getGraphicHeight WRITE setGraphicHeight RESET resetGraphicHeight NOTIFY changedGraphicHeight)
+    Q_PROPERTY(bool ShowFacePoints READ getShowFacePoints WRITE setShowFacePoints RESET resetShowFacePoints NOTIFY changedShowFacePoints)
+    Q_PROPERTY(bool ShowFaceBox READ getShowFaceBox WRITE setShowFaceBox RESET resetShowFaceBox NOTIFY changedShowFaceBox)
+    Q_PROPERTY(bool ShowEyeTracking READ getShowEyeTracking WRITE setShowEyeTracking RESET resetShowEyeTracking NOTIFY changedShowEyeTracking)
+    Q_PROPERTY(bool ShowShadowMap READ getShowShadowMap WRITE setShowShadowMap RESET resetShowShadowMap NOTIFY changedShowShadowMap)
+    Q_PROPERTY(bool ShowFixations READ getShowFixations WRITE setShowFixations RESET resetShowFixations NOTIFY changedShowFixations)
+    Q_PROPERTY(int FixationLength READ getFixationLength WRITE setFixationLength RESET resetFixationLength NOTIFY changedFixationLength)
     Q_PROPERTY(double Plume READ getPlume WRITE setPlume RESET resetPlume NOTIFY changedPlume)
-    Q_PROPERTY(bool EnableIpCamera READ getEnableIpCamera WRITE setEnableIpCamera RESET
-                   resetEnableIpCamera NOTIFY changedEnableIpCamera)
-    Q_PROPERTY(bool AutoStartCamera READ getAutoStartCamera WRITE setAutoStartCamera RESET
-                   resetAutoStartCamera NOTIFY changedAutoStartCamera)
-    Q_PROPERTY(QString ExportPath READ getExportPath WRITE setExportPath RESET resetExportPath
-                   NOTIFY changedExportPath)
-    Q_PROPERTY(QString RecordPath READ getRecordPath WRITE setRecordPath RESET resetRecordPath
-                   NOTIFY changedRecordPath)
-    Q_PROPERTY(bool LiveResultsTCPFeed READ getLiveResultsTCPFeed WRITE setLiveResultsTCPFeed RESET
-                   resetLiveResultsTCPFeed NOTIFY changedLiveResultsTCPFeed)
-    Q_PROPERTY(
-        double Penalty READ getPenalty WRITE setPenalty RESET resetPenalty NOTIFY changedPenalty)
-    Q_PROPERTY(QString RecentSourcesString READ getRecentSourcesString WRITE setRecentSourcesString
-                   RESET resetRecentSourcesString NOTIFY changedRecentSourcesString)
-    Q_PROPERTY(QString LastSession READ getLastSession WRITE setLastSession RESET resetLastSession
-                   NOTIFY changedLastSession)
-    Q_PROPERTY(QString LastBatchPath READ getLastBatchPath WRITE setLastBatchPath RESET
-                   resetLastBatchPath NOTIFY changedLastBatchPath)
-    Q_PROPERTY(QString VisibleHeaders READ getVisibleHeaders WRITE setVisibleHeaders RESET
-                   resetVisibleHeaders NOTIFY changedVisibleHeaders)
-    Q_PROPERTY(
-        bool AllowMultipleInstances READ getAllowMultipleInstances WRITE setAllowMultipleInstances
-            RESET resetAllowMultipleInstances NOTIFY changedAllowMultipleInstances)
+    Q_PROPERTY(bool EnableIpCamera READ getEnableIpCamera WRITE setEnableIpCamera RESET resetEnableIpCamera NOTIFY changedEnableIpCamera)
+    Q_PROPERTY(bool AutoStartCamera READ getAutoStartCamera WRITE setAutoStartCamera RESET resetAutoStartCamera NOTIFY changedAutoStartCamera)
+    Q_PROPERTY(QString ExportPath READ getExportPath WRITE setExportPath RESET resetExportPath NOTIFY changedExportPath)
+    Q_PROPERTY(QString RecordPath READ getRecordPath WRITE setRecordPath RESET resetRecordPath NOTIFY changedRecordPath)
+    Q_PROPERTY(bool LiveResultsTCPFeed READ getLiveResultsTCPFeed WRITE setLiveResultsTCPFeed RESET resetLiveResultsTCPFeed NOTIFY changedLiveResultsTCPFeed)
+    Q_PROPERTY(double Penalty READ getPenalty WRITE setPenalty RESET resetPenalty NOTIFY changedPenalty)
+    Q_PROPERTY(QString RecentSourcesString READ getRecentSourcesString WRITE setRecentSourcesString RESET resetRecentSourcesString NOTIFY changedRecentSourcesString)
+    Q_PROPERTY(QString LastSession READ getLastSession WRITE setLastSession RESET resetLastSession NOTIFY changedLastSession)
+    Q_PROPERTY(QString LastBatchPath READ getLastBatchPath WRITE setLastBatchPath RESET resetLastBatchPath NOTIFY changedLastBatchPath)
+    Q_PROPERTY(QString VisibleHeaders READ getVisibleHeaders WRITE setVisibleHeaders RESET resetVisibleHeaders NOTIFY changedVisibleHeaders)
+    Q_PROPERTY(bool AllowMultipleInstances READ getAllowMultipleInstances WRITE setAllowMultipleInstances RESET resetAllowMultipleInstances NOTIFY changedAllowMultipleInstances)
+    // clang-format on
 
 public:
     enum SorvexLanguage { en_US = 0, ru_RU = 1 };
@@ -405,5 +378,3 @@ private:
     bool m_allowMultipleInstancesDefault = false;
     bool m_allowMultipleInstances = m_allowMultipleInstancesDefault;
 };
-
-Q_DECLARE_METATYPE(SorvexSettings::SorvexLanguage)
