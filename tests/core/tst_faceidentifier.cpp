@@ -1,6 +1,7 @@
 #include "faceidentifier.h"
 #include "faceidentifierthread.h"
 #include "faceprocessor.h"
+#include "identificationsettings.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -238,6 +239,29 @@ private slots:
         QVERIFY(recorder.identified[2].isEmpty());
         QTRY_COMPARE(recorder.winners.size(), 2);
         QCOMPARE(recorder.winners[1], -1);
+    }
+
+    // A reload asked for while a rebuild runs is not lost when that rebuild ends.
+    void reloadDuringRebuild()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + QStringLiteral("/Database");
+        const QString folder = root + QStringLiteral("/p0");
+        QVERIFY(QDir().mkpath(folder));
+        for (int i = 1; i <= 150; ++i)
+            QVERIFY(
+                copyFile(testsupport::fixture(QStringLiteral("people/c/0%1.jpg").arg(i % 4 + 1)),
+                         folder + QStringLiteral("/%1.jpg").arg(i)));
+        FaceIdentifierThread thread(root);
+        QVERIFY(waitBuilt(thread));
+        QCOMPARE(thread.users().size(), 1);
+
+        thread.reloadDatabase();
+        QTRY_VERIFY_WITH_TIMEOUT(thread.users().isEmpty(), 5000);
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/p1")));
+        thread.reloadDatabase();
+        QTRY_COMPARE_WITH_TIMEOUT(thread.users().size(), 2, 20000);
+        QVERIFY(waitBuilt(thread));
     }
 
     // Without "model/e.p" in the working folder nothing is ever built or answered.
