@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class AfeProcessingThread;
+class FaceIdentifierThread;
+
+// The long-lived parts of the analysis core: the shared emotion analysis worker and the
+// identification worker on the person database "Database/" of the data folder. Constructing
+// the model first starts the live results feed, then makes the data folder. Created by the
+// first call of any accessor and never destroyed; its workers run until the process ends.
+//
+// Threading: the accessors and the construction belong to the GUI thread (the lazy
+// construction takes no lock); the workers' own threads start inside the constructor.
+class SorvexModel : public QObject
+{
+    Q_OBJECT
+public:
+    static SorvexModel *instance();
+    static AfeProcessingThread *processingThread();
+    static FaceIdentifierThread *faceIdentifierThread();
+    // The settings folder ending in "/Korvalis/Sorvex/"; empty until the model exists.
+    static QString dataFolder();
+
+private:
+    SorvexModel();
+
+    AfeProcessingThread *m_processingThread = nullptr;
+    FaceIdentifierThread *m_faceIdentifierThread = nullptr;
+};
