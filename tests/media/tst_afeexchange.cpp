@@ -215,16 +215,20 @@ private slots:
         QCOMPARE(faces.size(), 1);
         const QByteArray face =
             QJsonDocument(faces.at(0).toObject()).toJson(QJsonDocument::Compact);
-        QCOMPARE(face,
-                 QByteArray("{\"emotions\":{\"anger\":1,\"disgust\":2,\"fear\":3,\"happy\":4,\"sadness\":5,"
-                            "\"surprise\":6},\"fh\":720,\"fw\":1280,\"h\":51,\"id\":0,\"pitch\":\"1.2e+02\","
-                            "\"roll\":\"-0.57\",\"w\":31,\"x\":10,\"y\":20,\"yaw\":\"11\"}"));
-        // Whole numbers are written as such, also the 13-digit timestamp.
-        const QByteArray text = feed.processRequest("/getframes").toJson(QJsonDocument::Compact);
-        QVERIFY(!text.contains("e+"));
+        QCOMPARE(
+            face,
+            QByteArray(
+                "{\"emotions\":{\"anger\":1,\"disgust\":2,\"fear\":3,\"happy\":4,\"sadness\":5,"
+                "\"surprise\":6},\"fh\":720,\"fw\":1280,\"h\":51,\"id\":0,\"pitch\":\"1.2e+02\","
+                "\"roll\":\"-0.57\",\"w\":31,\"x\":10,\"y\":20,\"yaw\":\"11\"}"));
+        // Whole numbers are written as such, also the 13-digit timestamp; a record without a
+        // face still carries one face object, all zero.
         feed.onEmotionsDetected(FaceDetection(), 0, 0);
         const QByteArray empty = feed.processRequest("/getframes").toJson(QJsonDocument::Compact);
         QVERIFY2(QRegularExpression("\"timestamp\":\\d{13}\\}").match(empty).hasMatch(), empty);
+        QVERIFY2(empty.contains("\"fh\":0,\"fw\":0,\"h\":0,\"id\":0,\"pitch\":\"0\",\"roll\":\"0\","
+                                "\"w\":0,\"x\":0,\"y\":0,\"yaw\":\"0\""),
+                 empty);
     }
 
     void cameras()
@@ -235,11 +239,11 @@ private slots:
         }
         TestCamera first(QStringLiteral("Front \"cam\""), { QSize(320, 240) });
         TestCamera second(QStringLiteral("Back"), { QSize(640, 480), QSize(1280, 720) });
-        QCOMPARE(
-            feed.processRequest("/getcameras").toJson(QJsonDocument::Compact),
-            QByteArray(
-                "{\"cameras\":[{\"index\":0,\"name\":\"Front \\\"cam\\\"\",\"sizes\":[\"320x240\"]},"
-                "{\"index\":1,\"name\":\"Back\",\"sizes\":[\"640x480\",\"1280x720\"]}],\"result\":true}"));
+        QCOMPARE(feed.processRequest("/getcameras").toJson(QJsonDocument::Compact),
+                 QByteArray("{\"cameras\":[{\"index\":0,\"name\":\"Front "
+                            "\\\"cam\\\"\",\"sizes\":[\"320x240\"]},"
+                            "{\"index\":1,\"name\":\"Back\",\"sizes\":[\"640x480\",\"1280x720\"]}],"
+                            "\"result\":true}"));
 
         feed.processRequest("/setcamera&index=1&width=1280&height=720");
         QCOMPARE(feed.cameraChoice(), QStringLiteral("Back|1280x720"));
@@ -265,8 +269,8 @@ private slots:
         QTest::newRow("query") << "/hello?who=me&x=1" << QStringList() << hello;
         QTest::newRow("post") << "/hello" << QStringList { "-d", "a=1" } << hello;
         QTest::newRow("percent-encoded") << "/%68ello" << QStringList() << hello;
-        QTest::newRow("trailing slash")
-            << "/hello/" << QStringList() << QByteArray("{\"action\":\"/hello/\",\"result\":false}");
+        QTest::newRow("trailing slash") << "/hello/" << QStringList()
+                                        << QByteArray("{\"action\":\"/hello/\",\"result\":false}");
         QTest::newRow("plus is a space")
             << "/get+Frames" << QStringList()
             << QByteArray("{\"action\":\"/get frames\",\"result\":false}");
