@@ -25,12 +25,12 @@ struct FaceDetection
     QVector<bool> auPresences;
     QVector<int> auNormed; // 0..100
 
-    QVector3D gazeLeft;  // unit gaze vector of the left eye (camera coordinates)
+    QVector3D gazeLeft; // unit gaze vector of the left eye (camera coordinates)
     QVector3D gazeRight; // unit gaze vector of the right eye
     QVector2D gazeAngle; // radians: x to the side, y up and down
 
     QVector3D headTranslation; // millimetres, camera coordinates
-    QVector3D headRotation;    // radians: pitch (x), yaw (y), roll (z)
+    QVector3D headRotation; // radians: pitch (x), yaw (y), roll (z)
 
     int faceId = 0;
 
