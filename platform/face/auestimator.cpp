@@ -75,13 +75,13 @@ const AuRule auRules[AuEstimator::auCount] = {
     { 12.7, 1.0, 1.2 }, // AU02 outer brow raiser
     { 9.3, 0.8, 0.9 }, // AU04 brow lowerer
     { 2.3, 0.5, 0.5 }, // AU05 upper lid raiser
-    { 2.0, 0.5, 0.6 }, // AU06 cheek raiser
+    { 2.3, 0.5, 0.6 }, // AU06 cheek raiser
     { 0.37, 0.1, 0.07 }, // AU07 lid tightener (share of the opening)
     { 8.6, 0.8, 0.8 }, // AU09 nose wrinkler
     { 7.8, 0.8, 0.8 }, // AU10 upper lip raiser
-    { 5.9, 0.8, 1.0 }, // AU12 lip corner puller
+    { 4.6, 0.8, 1.0 }, // AU12 lip corner puller
     { 1.7, 0.8, 1.4 }, // AU14 dimpler
-    { 6.6, 0.8, 0.8 }, // AU15 lip corner depressor
+    { 2.3, 0.8, 0.8 }, // AU15 lip corner depressor
     { 4.6, 1.0, 1.2 }, // AU17 chin raiser
     { 4.1, 1.2, 1.4 }, // AU20 lip stretcher
     { 3.6, 0.8, 0.7 }, // AU23 lip tightener
@@ -103,23 +103,26 @@ std::array<double, AuEstimator::auCount> AuEstimator::displacements(const Measur
         return double(b[m] - f[m]);
     };
     const double lipsClosed = std::clamp(1.0 - std::max(0.0, up(M::LipGap)) / 4.0, 0.0, 1.0);
-    const double cornerRise = down(M::CornerDepth) + 0.5 * down(M::CornerBelowLips);
+    // Smiling lifts the corners above the middle of the upper lip; raising the upper lip (a
+    // snarl) or dropping the jaw does not.
+    const double cornerRise = 0.5 * down(M::CornerDepth) + down(M::CornerBelowUpperLip);
     const double widening = up(M::MouthWidth);
     const double opening = b[M::EyeOpening] > 0.1f ? f[M::EyeOpening] / b[M::EyeOpening] : 1.0;
     std::array<double, AuEstimator::auCount> d {};
     d[0] = up(M::BrowInnerHeight) + 0.3 * up(M::BrowMiddleHeight) - 0.3 * up(M::BrowOuterHeight);
     d[1] = up(M::BrowOuterHeight) + 0.3 * up(M::BrowMiddleHeight) - 0.3 * up(M::BrowInnerHeight);
-    d[2] =
-        0.5 * down(M::BrowInnerHeight) + 0.5 * down(M::BrowMiddleHeight) + 0.7 * down(M::BrowGap);
+    // A broad smile squeezes the eyes and pulls the brows' landmarks down with them.
+    d[2] = 0.5 * down(M::BrowInnerHeight) + 0.5 * down(M::BrowMiddleHeight) +
+        0.7 * down(M::BrowGap) - 0.4 * std::max(0.0, cornerRise + 0.35 * widening);
     d[3] = up(M::UpperLidHeight) + 0.5 * up(M::EyeOpening);
     d[4] = down(M::LowerLidDepth) + 0.25 * std::max(0.0, cornerRise);
     d[5] = (1.0 - opening) + 0.05 * down(M::LowerLidDepth);
     d[6] = down(M::NoseWingDepth) + 0.3 * down(M::UpperLipDepth);
     d[7] = down(M::UpperLipDepth) + 0.3 * down(M::NoseWingDepth);
     d[8] = cornerRise + 0.35 * widening;
-    d[9] = (0.5 * widening + 0.5 * std::max(0.0, down(M::CornerBelowLips))) * lipsClosed -
+    d[9] = (0.5 * widening + 0.5 * std::max(0.0, down(M::CornerBelowUpperLip))) * lipsClosed -
         std::max(0.0, down(M::CornerDepth));
-    d[10] = up(M::CornerBelowLips) + 0.5 * up(M::CornerDepth);
+    d[10] = (up(M::CornerBelowUpperLip) + 0.5 * up(M::CornerDepth)) * lipsClosed;
     d[11] = down(M::ChinBelowLip) * lipsClosed;
     d[12] = widening - std::max(0.0, cornerRise) * 1.5;
     d[13] = down(M::LipThickness) * lipsClosed;
@@ -150,7 +153,7 @@ AuEstimator::Measures AuEstimator::measure(const std::vector<cv::Point2f> &landm
     m[LowerLidDepth] = ((midY(p, 40, 41) - leftCorners) + (midY(p, 46, 47) - rightCorners)) * 0.5f;
     m[MouthWidth] = float(cv::norm(p[54] - p[48]));
     m[CornerDepth] = midY(p, 48, 54) - p[33].y;
-    m[CornerBelowLips] = midY(p, 48, 54) - midY(p, 62, 66);
+    m[CornerBelowUpperLip] = midY(p, 48, 54) - p[62].y;
     m[UpperLipDepth] = p[51].y - p[33].y;
     m[NoseWingDepth] = midY(p, 31, 35) - midY(p, 39, 42);
     m[LipGap] = ((p[66].y - p[62].y) + (p[67].y - p[61].y) + (p[65].y - p[63].y)) / 3.0f;

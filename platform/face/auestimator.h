@@ -32,7 +32,7 @@ public:
         LowerLidDepth, // lower lid below the corners
         MouthWidth, // corner to corner
         CornerDepth, // mouth corners below the nose base
-        CornerBelowLips, // mouth corners below the middle of the lips' meeting line
+        CornerBelowUpperLip, // mouth corners below the middle of the upper lip's inner edge
         UpperLipDepth, // upper lip below the nose base
         NoseWingDepth, // nose wings below the inner eye corners
         LipGap, // inner lips apart
