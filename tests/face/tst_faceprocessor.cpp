@@ -62,6 +62,8 @@ private slots:
     void expressions_data();
     void expressions();
     void sequenceAdaptsToPerson();
+    void expressionsOfClip();
+    void timestampStartsSequence();
 };
 
 void TestFaceProcessor::recordAndList()
@@ -356,6 +358,47 @@ void TestFaceProcessor::sequenceAdaptsToPerson()
     QVERIFY(loudNeutral < neutralFrames / 10);
     QVERIFY(happySmile / happyFrames >= 30);
     QVERIFY(happySmile / happyFrames > neutralSmile / neutralFrames + 25);
+}
+
+void TestFaceProcessor::expressionsOfClip()
+{
+    // 0-74 neutral, 100-149 happy, 175-224 anger, all of one person: against her own neutral
+    // face, learnt from the first frames, the smile and the frown stand out.
+    QVector<double> sums(3 * FaceProcessor::auCount);
+    QVector<int> counts(3);
+    forEachFrame(QStringLiteral("a-expressions.mp4"), [&](int i, const FaceDetection &face) {
+        const int part = i < 75 ? 0 : (i >= 100 && i < 150) ? 1 : (i >= 175 && i < 225) ? 2 : -1;
+        if (part < 0 || !face.success)
+            return;
+        ++counts[part];
+        for (int au = 0; au < FaceProcessor::auCount; ++au)
+            sums[part * FaceProcessor::auCount + au] += face.auNormed.at(au);
+    });
+    QCOMPARE(counts, QVector<int>({ 75, 50, 50 }));
+    auto mean = [&](int part, int au) {
+        return sums[part * FaceProcessor::auCount + au] / counts[part];
+    };
+    for (int au = 0; au < FaceProcessor::auCount; ++au)
+        QVERIFY2(mean(0, au) < 15, qPrintable(FaceProcessor::AUNames().key(au)));
+    QVERIFY(mean(1, FaceProcessor::AU12) >= 30);
+    QVERIFY(mean(2, FaceProcessor::AU04) >= 30);
+    QVERIFY(mean(2, FaceProcessor::AU12) < 30);
+}
+
+void TestFaceProcessor::timestampStartsSequence()
+{
+    FaceProcessor processor;
+    const cv::Mat face = photo("c_neutral.jpg");
+    QVERIFY(processor.detect(face, 0).success);
+    QVERIFY(processor.detect(face, 40).success);
+    QVERIFY(processor.detect(face, 80).success);
+    // The face is followed: one search of the whole frame so far.
+    QCOMPARE(processor.wholeFrameSearches(), 1);
+    QVERIFY(processor.detect(face, 0).success);
+    QCOMPARE(processor.wholeFrameSearches(), 2);
+    QVERIFY(processor.detect(face, 40).success);
+    QVERIFY(processor.detect(face, 20).success); // back in time: another source
+    QCOMPARE(processor.wholeFrameSearches(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestFaceProcessor)
