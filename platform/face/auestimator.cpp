@@ -213,8 +213,8 @@ AuEstimator::Result AuEstimator::estimate(const Measures &face)
 
 void AuEstimator::reset()
 {
+    // A calibration belongs to the person, not to the sequence: it stays.
     m_calm.clear();
-    m_calibrated = false;
 }
 
 void AuEstimator::setNeutral(const Measures &face)

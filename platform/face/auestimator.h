@@ -66,7 +66,7 @@ public:
     Result evaluateStill(const Measures &face) const;
     // AUs of the next frame of the sequence; calm frames feed the baseline.
     Result estimate(const Measures &face);
-    // A new sequence: back to the population's neutral face.
+    // A new sequence: back to the population's neutral face (or the calibration).
     void reset();
     // Calibrates on a known neutral face of the person: it becomes the baseline at once.
     void setNeutral(const Measures &face);

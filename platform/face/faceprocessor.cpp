@@ -28,7 +28,12 @@ double confidenceOf(double score)
 cv::Mat toGrey(const cv::Mat &frame)
 {
     cv::Mat image = frame;
-    if (image.depth() != CV_8U)
+    // 16-bit images use the whole range, floating-point ones 0 to 1.
+    if (image.depth() == CV_16U)
+        image.convertTo(image, CV_8U, 1.0 / 257.0);
+    else if (image.depth() == CV_32F || image.depth() == CV_64F)
+        image.convertTo(image, CV_8U, 255.0);
+    else if (image.depth() != CV_8U)
         image.convertTo(image, CV_8U);
     cv::Mat grey;
     switch (image.channels()) {

@@ -64,6 +64,9 @@ private slots:
     void sequenceAdaptsToPerson();
     void expressionsOfClip();
     void timestampStartsSequence();
+    void calibrationLastsAcrossSequences();
+    void pixelFormats_data();
+    void pixelFormats();
 };
 
 void TestFaceProcessor::recordAndList()
@@ -399,6 +402,46 @@ void TestFaceProcessor::timestampStartsSequence()
     QVERIFY(processor.detect(face, 40).success);
     QVERIFY(processor.detect(face, 20).success); // back in time: another source
     QCOMPARE(processor.wholeFrameSearches(), 3);
+}
+
+void TestFaceProcessor::calibrationLastsAcrossSequences()
+{
+    FaceProcessor processor;
+    QVERIFY(processor.calibrateNeutral(photo("a_neutral.jpg")));
+    QVERIFY(!processor.calibrateNeutral(cv::Mat(100, 100, CV_8UC3, cv::Scalar(9, 9, 9))));
+    for (qint64 timestamp : { 0, 40, 0 }) {
+        const FaceDetection face = processor.detect(photo("a_anger.jpg"), timestamp);
+        QVERIFY(face.success);
+        QVERIFY(face.auNormed.at(FaceProcessor::AU04) >= 30);
+    }
+}
+
+void TestFaceProcessor::pixelFormats_data()
+{
+    const cv::Mat colour = photo("b_happy.jpg");
+    QTest::addColumn<cv::Mat>("image");
+    cv::Mat grey, bgra, wide, unit;
+    cv::cvtColor(colour, grey, cv::COLOR_BGR2GRAY);
+    cv::cvtColor(colour, bgra, cv::COLOR_BGR2BGRA);
+    colour.convertTo(wide, CV_16UC3, 257.0);
+    colour.convertTo(unit, CV_32FC3, 1.0 / 255.0);
+    QTest::newRow("grey") << grey;
+    QTest::newRow("bgra") << bgra;
+    QTest::newRow("16 bits") << wide;
+    QTest::newRow("float 0 to 1") << unit;
+    // A view into a larger frame: rows are not contiguous.
+    cv::Mat canvas(600, 800, CV_8UC3, cv::Scalar(90, 90, 90));
+    colour.copyTo(canvas(cv::Rect(300, 100, colour.cols, colour.rows)));
+    QTest::newRow("view") << canvas(cv::Rect(250, 50, 450, 450));
+}
+
+void TestFaceProcessor::pixelFormats()
+{
+    QFETCH(cv::Mat, image);
+    FaceProcessor processor;
+    const FaceDetection face = processor.detectSingle(image);
+    QVERIFY(face.success);
+    QVERIFY(face.auNormed.at(FaceProcessor::AU12) >= 30);
 }
 
 QTEST_GUILESS_MAIN(TestFaceProcessor)
