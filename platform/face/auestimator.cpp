@@ -199,7 +199,7 @@ AuEstimator::Result AuEstimator::evaluateStill(const Measures &face) const
 
 AuEstimator::Result AuEstimator::estimate(const Measures &face)
 {
-    const Result result = evaluate(face, baseline(), personalShare());
+    const Result result = evaluate(face, currentBaseline(), personalShare());
     if (m_calibrated)
         return result;
     const int strongest = *std::max_element(result.normed.begin(), result.normed.end());
@@ -207,6 +207,7 @@ AuEstimator::Result AuEstimator::estimate(const Measures &face)
         if (m_calm.size() >= calmCapacity)
             m_calm.pop_front();
         m_calm.push_back(face);
+        ++m_added;
     }
     return result;
 }
@@ -215,11 +216,13 @@ void AuEstimator::reset()
 {
     // A calibration belongs to the person, not to the sequence: it stays.
     m_calm.clear();
+    m_added = 0;
+    m_baselineAt = 0;
 }
 
 void AuEstimator::setNeutral(const Measures &face)
 {
-    m_calm.clear();
+    reset();
     m_neutral = face;
     m_calibrated = true;
 }
@@ -232,13 +235,25 @@ double AuEstimator::personalShare() const
     return n / (n + calmHalfWeight);
 }
 
-AuEstimator::Measures AuEstimator::baseline() const
+const AuEstimator::Measures &AuEstimator::currentBaseline()
 {
     if (m_calibrated)
         return m_neutral;
-    const Measures &population = populationNeutral();
     if (m_calm.empty())
-        return population;
+        return populationNeutral();
+    // Medians over many frames move slowly: once there are enough, every tenth calm frame.
+    const bool stale =
+        m_added != m_baselineAt && (m_calm.size() < 100 || m_added >= m_baselineAt + 10);
+    if (stale) {
+        m_baseline = medianBaseline();
+        m_baselineAt = m_added;
+    }
+    return m_baseline;
+}
+
+AuEstimator::Measures AuEstimator::medianBaseline() const
+{
+    const Measures &population = populationNeutral();
     const double share = personalShare();
     Measures result;
     std::vector<float> values(m_calm.size());

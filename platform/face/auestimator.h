@@ -72,10 +72,14 @@ public:
     void setNeutral(const Measures &face);
 
 private:
-    Measures baseline() const;
+    const Measures &currentBaseline();
+    Measures medianBaseline() const;
     double personalShare() const;
 
     std::deque<Measures> m_calm; // measures of calm frames, the newest last
+    size_t m_added = 0; // calm frames seen in the sequence
+    size_t m_baselineAt = 0; // m_added when m_baseline was computed
+    Measures m_baseline {};
     bool m_calibrated = false;
     Measures m_neutral {};
 };

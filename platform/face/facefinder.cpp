@@ -10,11 +10,12 @@
 namespace {
 
 // The detector's window is 80 pixels; a followed face is scaled to a little more than that,
-// so that four pyramid levels cover it shrinking or growing by about half between frames.
-constexpr double nearFaceSize = 96.0;
-constexpr unsigned long nearPyramidLevels = 4;
+// so that three pyramid levels cover it shrinking by a fifth or growing by two fifths
+// between frames.
+constexpr double nearFaceSize = 90.0;
+constexpr unsigned long nearPyramidLevels = 3;
 // The region searched around the last face, in face sizes on each side.
-constexpr double nearMargin = 0.5;
+constexpr double nearMargin = 0.35;
 // Whole-frame searches while a face is followed, so a second, closer face is not missed.
 constexpr int wholeSearchInterval = 100;
 // Frames wider than this are searched whole at reduced size.
@@ -76,8 +77,23 @@ bool FaceFinder::find(const cv::Mat &grey, cv::Rect *face, double *score)
         found = searchWhole(grey, 1.0, face, score);
         m_framesSinceWhole = 0;
     }
+    if (found && !m_last.empty())
+        *face = steadied(m_last, *face);
     m_last = found ? *face : cv::Rect();
     return found;
+}
+
+cv::Rect FaceFinder::steadied(const cv::Rect &last, const cv::Rect &found)
+{
+    // The detector's box wobbles by a few pixels from frame to frame even on a still face,
+    // and the landmarks wobble with it; small moves are halved, real ones pass at once.
+    const double size = std::max(1, last.width);
+    const double moved = std::max({ std::abs(found.x - last.x), std::abs(found.y - last.y),
+                                    std::abs(found.width - last.width) });
+    if (moved > 0.08 * size)
+        return found;
+    return cv::Rect((found.x + last.x) / 2, (found.y + last.y) / 2, (found.width + last.width) / 2,
+                    (found.height + last.height) / 2);
 }
 
 bool FaceFinder::findInStill(const cv::Mat &grey, cv::Rect *face, double *score)

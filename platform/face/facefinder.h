@@ -29,6 +29,7 @@ private:
     bool searchWhole(const cv::Mat &grey, double upscale, cv::Rect *face, double *score);
     bool searchNear(const cv::Mat &grey, cv::Rect *face, double *score);
     static bool featureless(const cv::Mat &grey);
+    static cv::Rect steadied(const cv::Rect &last, const cv::Rect &found);
 
     using Detector = dlib::frontal_face_detector;
     Detector m_wholeDetector;

@@ -115,10 +115,9 @@ cv::Point3f eyeballCentre(bool right)
 
 const std::vector<int> &rigidPoints()
 {
-    // Eye corners, the nose and the outer brow ends: the mouth, the chin and the inner brows
-    // move with expressions, and the jaw line is a silhouette that slides as the head turns.
-    static const std::vector<int> points = { 17, 26, 27, 28, 29, 30, 31, 32,
-                                             33, 34, 35, 36, 39, 42, 45 };
+    // Eye corners and the nose: the brows, the mouth and the chin move with expressions, and
+    // the jaw line is a silhouette that slides as the head turns.
+    static const std::vector<int> points = { 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 39, 42, 45 };
     return points;
 }
 

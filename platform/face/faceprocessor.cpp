@@ -95,10 +95,15 @@ QVector3D toQt(const cv::Vec3f &v)
 } // namespace
 
 FaceProcessor::FaceProcessor(QObject *parent)
-    : QObject(parent), m_finder(new FaceFinder), m_pose(new HeadPoseEstimator),
-      m_aus(new AuEstimator), m_stillAus(new AuEstimator)
+    : QObject(parent), m_pose(new HeadPoseEstimator), m_aus(new AuEstimator),
+      m_stillAus(new AuEstimator)
 {
     m_predictor = LandmarkModel::shared();
+    try {
+        m_finder.reset(new FaceFinder);
+    } catch (const std::exception &e) {
+        qWarning() << "Face detector unavailable:" << e.what();
+    }
 }
 
 FaceProcessor::~FaceProcessor() = default;
@@ -139,7 +144,8 @@ QMap<int, QString> FaceProcessor::AUDescriptions()
 FaceDetection FaceProcessor::detect(const cv::Mat &frame, qint64 timestampMs, bool)
 {
     if (timestampMs == 0 || timestampMs < m_lastTimestamp) {
-        m_finder->reset();
+        if (m_finder)
+            m_finder->reset();
         m_pose->reset();
         m_aus->reset();
     }
@@ -173,7 +179,7 @@ bool FaceProcessor::calibrateNeutral(const cv::Mat &image)
 
 int FaceProcessor::wholeFrameSearches() const
 {
-    return m_finder->wholeSearches();
+    return m_finder ? m_finder->wholeSearches() : 0;
 }
 
 FaceDetection FaceProcessor::analyse(const cv::Mat &frame, qint64 timestampMs, bool still)
@@ -181,7 +187,7 @@ FaceDetection FaceProcessor::analyse(const cv::Mat &frame, qint64 timestampMs, b
     FaceDetection detection;
     detection.timestamp = timestampMs;
     m_lastAlignedFace.release();
-    if (frame.empty() || !m_predictor)
+    if (frame.empty() || !m_predictor || !m_finder)
         return detection;
     try {
         const cv::Mat grey = toGrey(frame);
