@@ -7,8 +7,9 @@
 // Finds the face box in the frames of one source with dlib's HOG face detector. The whole
 // frame is searched only when no face is being followed (and every so often to catch a
 // face that came closer); otherwise a region around the last face is searched at a reduced
-// scale over a few pyramid levels, which is many times cheaper. Not thread-safe; one
-// finder per processor.
+// scale over a few pyramid levels, which is many times cheaper. Small wobbles of the box of a
+// followed face are damped, which steadies the landmarks. A frame without contrast is
+// rejected without a search. Not thread-safe; one finder per processor.
 class FaceFinder
 {
 public:
