@@ -17,6 +17,8 @@
 
 #include <cmath>
 
+static_assert(FaceProcessor::auCount == AuEstimator::auCount, "one AU list");
+
 namespace {
 
 // Detector scores of dlib's face detector run from about 0 (a doubtful face) to about 3.
