@@ -289,8 +289,7 @@ private slots:
     void identification()
     {
         QVERIFY(QFile::exists(testsupport::fixture(QStringLiteral("people/a/01.jpg"))));
-        if (aligned(QStringLiteral("people/a/01.jpg")).empty())
-            QSKIP("the face processor finds no face in the fixture photos");
+        QVERIFY2(!aligned(QStringLiteral("people/a/01.jpg")).empty(), "no face found");
         const QStringList a { "people/a/01.jpg", "people/a/02.jpg", "people/a/04.jpg" };
         const QStringList b { "people/b/01.jpg", "people/b/02.jpg", "people/b/04.jpg" };
         const QStringList c { "people/c/01.jpg", "people/c/02.jpg", "people/c/04.jpg" };
