@@ -28,4 +28,11 @@
         <translation>Surprise</translation>
     </message>
 </context>
+<context>
+    <name>VideoImageProvider</name>
+    <message>
+        <source>frame</source>
+        <translation>frame</translation>
+    </message>
+</context>
 </TS>

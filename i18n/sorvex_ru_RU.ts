@@ -28,4 +28,11 @@
         <translation>Удивление</translation>
     </message>
 </context>
+<context>
+    <name>VideoImageProvider</name>
+    <message>
+        <source>frame</source>
+        <translation>кадр</translation>
+    </message>
+</context>
 </TS>
