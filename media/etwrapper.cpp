@@ -116,7 +116,10 @@ void ETWrapper::stopRecording()
 void ETWrapper::send(Kind kind, const QNetworkRequest &request)
 {
     if (m_pending[kind]) {
-        qDebug() << "ETWrapper: previous request still pending, skipped:" << kindNames[kind];
+        // Both pollers ask for the last sample; one reply serves them all, so a skipped
+        // poll is normal. A skipped command is worth a line.
+        if (kind != LastSample && kind != EyesImage)
+            qDebug() << "ETWrapper: previous request still pending, skipped:" << kindNames[kind];
         return;
     }
     m_pending[kind] = m_manager->get(request);

@@ -415,26 +415,35 @@ void TestETWrapper::hungService()
     client->setTimeout(400);
     QSignalSpy samples(client.get(), &ETWrapper::lastSampleRecieved);
 
-    // A poll while the first is pending is dropped, not stacked.
+    // A request while the previous one of its kind is pending is dropped, not stacked;
+    // a dropped poll is silent, a dropped command leaves a line.
     client->requestLastSample();
-    QVERIFY(stub.waitForPaths(1));
+    client->requestLastSample();
+    client->stopRecording();
     QTest::ignoreMessage(QtDebugMsg,
                          "ETWrapper: previous request still pending, skipped: "
-                         "lastsample");
-    client->requestLastSample();
+                         "stoprecord");
+    client->stopRecording();
+    QVERIFY(stub.waitForPaths(2));
 
-    // The unanswered request ends like an unreachable service...
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^ETWrapper: request failed: "));
+    // The unanswered requests end like an unreachable service...
+    const QRegularExpression failed("^ETWrapper: request failed: ");
+    QTest::ignoreMessage(QtDebugMsg, failed);
+    QTest::ignoreMessage(QtDebugMsg, failed);
+    QSignalSpy finished(client->findChild<QNetworkAccessManager *>(),
+                        &QNetworkAccessManager::finished);
     QElapsedTimer elapsed;
     elapsed.start();
-    QVERIFY(waitForReply(*client, 10000));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
     QVERIFY(elapsed.elapsed() < 5000);
     QCOMPARE(samples.count(), 0);
-    QCOMPARE(stub.paths().size(), 1);
+    QStringList paths = stub.paths();
+    paths.sort();
+    QCOMPARE(paths, (QStringList { "/lastsample", "/stoprecord" }));
 
     // ...and the next poll goes out again. The client may go while it is still pending.
     client->requestLastSample();
-    QVERIFY(stub.waitForPaths(2));
+    QVERIFY(stub.waitForPaths(3));
     client.reset();
     QCOMPARE(samples.count(), 0);
 }
