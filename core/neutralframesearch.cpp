@@ -106,10 +106,10 @@ QMap<int, NeutralFrameCandidate> findBestNeutralFrames(const QString &videoPath)
     QList<QList<double>> auColumns;
     const QStringList auNames = FaceProcessor::AUNames().keys();
     for (const QString &au : auNames) {
-        const QList<double> column = table.doubleValuesAt(au + QStringLiteral("_n"), 0, -1);
         // A table without the column has no value for that AU rather than zeros.
-        if (!column.isEmpty())
-            auColumns.append(column);
+        const QString column = au + QStringLiteral("_n");
+        if (table.columnIndex(column) >= 0)
+            auColumns.append(table.doubleValuesAt(column, 0, -1));
     }
     const int rows = table.count();
     qDebug() << "FRAMES" << rows;

@@ -102,7 +102,7 @@ void TestRenderers::faceBox()
     renderer.render(&image, 0);
 
     // 640 x 480 gives focal length (375 + 500) / 2 = 437.5 and the centre (320, 240).
-    const auto lines = headPoseBoxLines({0, 0, 1000, 0, 0, 0}, 437.5f, 437.5f, 320, 240);
+    const auto lines = headPoseBoxLines({ 0, 0, 1000, 0, 0, 0 }, 437.5f, 437.5f, 320, 240);
     QVERIFY(qAbs(lines[0][1] - 288.61f) < 0.01f);
     for (const auto &l : lines) {
         const QPoint middle(int((int(l[0]) + int(l[2])) / 2), int((int(l[1]) + int(l[3])) / 2));
