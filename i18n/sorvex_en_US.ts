@@ -29,6 +29,13 @@
     </message>
 </context>
 <context>
+    <name>PropertyListControl</name>
+    <message>
+        <source>Выбрать папку</source>
+        <translation>Choose folder</translation>
+    </message>
+</context>
+<context>
     <name>VideoImageProvider</name>
     <message>
         <source>frame</source>
