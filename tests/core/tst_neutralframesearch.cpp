@@ -27,7 +27,10 @@ NeutralFrameCandidate candidate(double x, double y, double z, const QList<int> &
 
 QList<int> quietAus(int value = 0)
 {
-    return QList<int>().fill(value, FaceProcessor::auCount);
+    QList<int> values;
+    for (int i = 0; i < FaceProcessor::auCount; ++i)
+        values << value;
+    return values;
 }
 
 // A face record of frame f with the head turned by the angles (degrees) and every AU at
