@@ -268,4 +268,11 @@
             <translation>Russian</translation>
         </message>
     </context>
+<context>
+    <name>VideoImageProvider</name>
+    <message>
+        <source>frame</source>
+        <translation>frame</translation>
+    </message>
+</context>
 </TS>

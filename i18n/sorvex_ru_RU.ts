@@ -268,4 +268,11 @@
             <translation>Русский</translation>
         </message>
     </context>
+<context>
+    <name>VideoImageProvider</name>
+    <message>
+        <source>frame</source>
+        <translation>кадр</translation>
+    </message>
+</context>
 </TS>
