@@ -1,16 +1,117 @@
+#include "apphelper.h"
+#include "applicationmodel.h"
+#include "languagecontext.h"
+#include "sorvexmainwindow.h"
+#include "sorvexsettings.h"
+#include "startupsettings.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QCommandLineParser>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QSplashScreen>
+#include <QTranslator>
+
+#include <memory>
+
+namespace {
+
+void installQtTranslations(QApplication &app)
+{
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    auto *qt = new QTranslator(&app);
+    if (qt->load(QLocale::system(), QStringLiteral("qt"), QStringLiteral("_"), folder))
+        QApplication::installTranslator(qt);
+    auto *qtbase = new QTranslator(&app);
+    if (qtbase->load(QStringLiteral("qtbase_") + QLocale::system().name(), folder))
+        QApplication::installTranslator(qtbase);
+}
+
+// Ends the program the parser's way on help, version and a bad argument.
+void parseCommandLine(QApplication &app)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption openFile(
+        { QStringLiteral("o"), QStringLiteral("path-to-file") },
+        QCoreApplication::translate("main", "Открывает файл расположенный в <path-to-file>."),
+        QCoreApplication::translate("main", "Полный путь до файла"), QString());
+    const QCommandLineOption console({ QStringLiteral("c"), QStringLiteral("console") },
+                                     QStringLiteral("Console window with debug info"));
+    parser.addOption(openFile);
+    parser.addOption(console);
+    parser.process(app);
+    if (parser.isSet(console))
+        AppHelper::WindowsConsole();
+    else
+        // Debug lines are for the console only.
+        QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+}
+
+QPixmap splashPicture()
+{
+    QPixmap picture(QStringLiteral(":/images/sorvex3-splash.png"));
+    QPainter painter(&picture);
+    painter.drawText(QRect(220, 276, 66, 30), Qt::AlignRight | Qt::AlignVCenter,
+                     AppHelper::appVersion(true));
+    return picture;
+}
+
+void applyLook(QApplication &app)
+{
+    for (const char *style : { "Regular", "Italic", "Light", "LightItalic", "Bold", "BoldItalic" })
+        QFontDatabase::addApplicationFont(
+            QStringLiteral(":/fonts/RobotoCondensed-%1.ttf").arg(QLatin1String(style)));
+    QFile css(QStringLiteral(":/style.css"));
+    if (css.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(css.readAll()));
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Roboto Condensed"));
+    QApplication::setFont(font);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    installQtTranslations(app);
     QApplication::setOrganizationName(QStringLiteral("Korvalis"));
+    QApplication::setOrganizationDomain(QStringLiteral("korvalis.com"));
     QApplication::setApplicationName(QStringLiteral("Sorvex"));
     QApplication::setApplicationVersion(QStringLiteral(SORVEX_VERSION));
+    parseCommandLine(app);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Sorvex"));
-    window.resize(1280, 800);
-    window.show();
-    return app.exec();
+    const QString settingsText = StartupSettings::readText(settingsFile());
+    if (!StartupSettings::allowsMultipleInstances(settingsText) &&
+        AppHelper::checkNumberOfApps(QApplication::applicationName()))
+        return 0;
+
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    QSplashScreen splash(splashPicture());
+    splash.show();
+    applyLook(app);
+
+    const QString language =
+        StartupSettings::language(settingsText, LanguageContext::systemLanguage());
+    qDebug() << "Set language" << language;
+    LanguageContext::setLanguage(language);
+
+    int result = 0;
+    {
+        SorvexMainWindow window;
+        window.show();
+        splash.finish(&window);
+        result = app.exec();
+    }
+    ApplicationModel::shutDown();
+    return result;
 }

@@ -54,8 +54,8 @@ void ProgressDialog::setProgress(int done, int total)
     if (done == 0)
         return;
     const double remaining = remainingSeconds(done, total, m_clock.elapsed());
-    m_label->setText(tr("Осталось") + QStringLiteral(" ~")
-                     + TextHelper::TimeToText(remaining, false));
+    m_label->setText(tr("Осталось") + QStringLiteral(" ~") +
+                     TextHelper::TimeToText(remaining, false));
 }
 
 void ProgressDialog::finish()

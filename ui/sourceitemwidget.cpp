@@ -1,7 +1,7 @@
 #include "sourceitemwidget.h"
 
+#include "facedetectioncsv.h"
 #include "imageconversions.h"
-#include "numerictablecsv.h"
 #include "texthelper.h"
 #include "uihelper.h"
 
@@ -22,10 +22,7 @@ namespace {
 int tableRowCount(const QString &tablePath)
 {
     // A missing or unreadable table reads as an empty one.
-    NumericTableCSV table;
-    if (!table.load(tablePath))
-        return 0;
-    return table.count();
+    return FaceDetectionCSV(tablePath).count();
 }
 
 } // namespace
@@ -89,8 +86,8 @@ void SourceItemWidget::rebuild()
     QPixmap picture(m_thumbnail->size());
     picture.fill(QColor(QStringLiteral("#333333")));
     if (!m_cachedThumbnail.isNull()) {
-        const QImage scaled = m_cachedThumbnail.scaled(picture.size(), Qt::KeepAspectRatio,
-                                                       Qt::FastTransformation);
+        const QImage scaled =
+            m_cachedThumbnail.scaled(picture.size(), Qt::KeepAspectRatio, Qt::FastTransformation);
         QPainter painter(&picture);
         painter.drawImage((picture.width() - scaled.width()) / 2,
                           (picture.height() - scaled.height()) / 2, scaled);
@@ -101,10 +98,10 @@ void SourceItemWidget::rebuild()
     const double fps = opened ? capture.get(cv::CAP_PROP_FPS) : 0.0;
     if (opened && frameCount > 1 && int(frameCount) > 0 && fps > 0) {
         const double seconds = std::ceil(double(int(frameCount)) / fps);
-        info = TextHelper::TimeToText(seconds, false) + QStringLiteral(", ")
-            + QString::number(int(capture.get(cv::CAP_PROP_FRAME_WIDTH))) + QLatin1Char('x')
-            + QString::number(int(capture.get(cv::CAP_PROP_FRAME_HEIGHT)))
-            + QStringLiteral(", ") + QString::number(int(fps)) + QStringLiteral(" fps");
+        info = TextHelper::TimeToText(seconds, false) + QStringLiteral(", ") +
+            QString::number(int(capture.get(cv::CAP_PROP_FRAME_WIDTH))) + QLatin1Char('x') +
+            QString::number(int(capture.get(cv::CAP_PROP_FRAME_HEIGHT))) + QStringLiteral(", ") +
+            QString::number(int(fps)) + QStringLiteral(" fps");
     }
     m_info->setText(info);
     m_info->setVisible(m_progress->value() > 99);
@@ -120,8 +117,9 @@ void SourceItemWidget::setProgress(int progress, bool afe)
         return;
     m_progress->show();
     m_progress->setValue(progress);
-    m_progress->setStyleSheet(afe ? QStringLiteral("QProgressBar::chunk { background-color: #05B8CC; }")
-                                  : QStringLiteral("QProgressBar::chunk { background-color: #33CC11; }"));
+    m_progress->setStyleSheet(
+        afe ? QStringLiteral("QProgressBar::chunk { background-color: #05B8CC; }")
+            : QStringLiteral("QProgressBar::chunk { background-color: #33CC11; }"));
 }
 
 void SourceItemWidget::select()

@@ -39,10 +39,9 @@ void StartRecordDialog::tryAccept()
     const QString entered = m_field->text();
     const QString path = m_folder + QLatin1Char('/') + entered;
     if (QDir(path).exists()) {
-        const auto answer = QMessageBox::warning(this, tr("File exists"),
-                                                 tr("Do you want to overwrite this project?"),
-                                                 QMessageBox::Yes | QMessageBox::No,
-                                                 QMessageBox::NoButton);
+        const auto answer = QMessageBox::warning(
+            this, tr("File exists"), tr("Do you want to overwrite this project?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (answer != QMessageBox::Yes)
             return;
     }
