@@ -80,6 +80,16 @@ SorvexMainWindow::SorvexMainWindow(QWidget *parent) : QMainWindow(parent)
         auto *camera = new IPCamera(QStringLiteral("IP Camera"), this);
         CameraWatcher::Instance()->addCamera(camera);
     }
+    logMenus();
+}
+
+void SorvexMainWindow::logMenus() const
+{
+    QStringList titles;
+    const QList<QAction *> actions = menuBar()->actions();
+    for (const QAction *action : actions)
+        titles << action->text();
+    qDebug().noquote() << "Menus" << titles.join(QStringLiteral(", "));
 }
 
 SorvexMainWindow::~SorvexMainWindow()
@@ -197,13 +207,16 @@ void SorvexMainWindow::swapMenus(int index)
         delete menu.data();
     m_currentMenus.clear();
     auto *tab = qobject_cast<Tab *>(m_tabs->widget(index));
-    if (!tab)
+    if (!tab) {
+        logMenus();
         return;
+    }
     const QList<QMenu *> menus = tab->menus();
     for (QMenu *menu : menus) {
         m_currentMenus << menu;
         menuBar()->addMenu(menu);
     }
+    logMenus();
 }
 
 void SorvexMainWindow::applyLanguageChange(const QString &key)

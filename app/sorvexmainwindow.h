@@ -53,6 +53,8 @@ private:
     void swapMenus(int index);
     void applyLanguageChange(const QString &key);
     void syncSettingsWithSystem();
+    // A debug line with the menu bar's titles, for the console.
+    void logMenus() const;
 
     QMap<QString, Tab *> m_tabMap;
     QList<QPointer<QMenu>> m_currentMenus;
