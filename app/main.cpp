@@ -1,5 +1,6 @@
 #include "apphelper.h"
 #include "applicationmodel.h"
+#include "applook.h"
 #include "languagecontext.h"
 #include "sorvexmainwindow.h"
 #include "sorvexsettings.h"
@@ -10,7 +11,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -64,19 +64,6 @@ QPixmap splashPicture()
     return picture;
 }
 
-void applyLook(QApplication &app)
-{
-    for (const char *style : { "Regular", "Italic", "Light", "LightItalic", "Bold", "BoldItalic" })
-        QFontDatabase::addApplicationFont(
-            QStringLiteral(":/fonts/RobotoCondensed-%1.ttf").arg(QLatin1String(style)));
-    QFile css(QStringLiteral(":/style.css"));
-    if (css.open(QIODevice::ReadOnly))
-        app.setStyleSheet(QString::fromUtf8(css.readAll()));
-    QFont font = QApplication::font();
-    font.setFamily(QStringLiteral("Roboto Condensed"));
-    QApplication::setFont(font);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -98,7 +85,7 @@ int main(int argc, char *argv[])
 
     QSplashScreen splash(splashPicture());
     splash.show();
-    applyLook(app);
+    AppLook::apply();
 
     const QString language =
         StartupSettings::language(settingsText, LanguageContext::systemLanguage());

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMetaEnum>
 #include <QMimeData>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -52,6 +53,9 @@ SorvexMainWindow::SorvexMainWindow(QWidget *parent) : QMainWindow(parent)
 
     m_startTab = new StartTab(this);
     addOrSelectTab(m_startTab->title(), QString(), m_startTab);
+    // The start page cannot be closed, so its tab offers no close button.
+    m_tabs->tabBar()->setTabButton(0, QTabBar::RightSide, nullptr);
+    m_tabs->tabBar()->setTabButton(0, QTabBar::LeftSide, nullptr);
     setCentralWidget(m_tabs);
 
     m_mainMenu = new MainMenu(this);

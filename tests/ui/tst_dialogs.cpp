@@ -84,8 +84,9 @@ void TestDialogs::recordNamePresetIsNow()
     StartRecordDialog dialog(QDir::tempPath());
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     const QString text = dialog.nameField()->text();
-    QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d$").match(text).hasMatch(),
-             qPrintable(text));
+    QVERIFY2(
+        QRegularExpression("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d$").match(text).hasMatch(),
+        qPrintable(text));
     const QDateTime shown = QDateTime::fromString(text, "yyyy-MM-dd-hh-mm-ss");
     QVERIFY(shown >= before.addMSecs(-before.time().msec()) && shown <= after);
 }
@@ -121,8 +122,9 @@ void TestDialogs::recordNameOverwriteQuestion()
     QString question;
     answerNextMessageBox(QMessageBox::StandardButton(answer), &question);
     QTest::keyClick(dialog.nameField(), Qt::Key_Return);
-    QCOMPARE(question, QCoreApplication::translate("StartRecordDialog",
-                                                   "Do you want to overwrite this project?"));
+    QCOMPARE(
+        question,
+        QCoreApplication::translate("StartRecordDialog", "Do you want to overwrite this project?"));
     QCOMPARE(dialog.isVisible(), !accepted);
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
     QCOMPARE(dialog.name(), accepted ? QString("session-1") : QString());

@@ -57,11 +57,16 @@ void TestSourceItemWidget::nameColourAndInfo_data()
     QTest::addColumn<int>("rows");
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QString>("info");
-    QTest::newRow("complete table") << "v250.avi" << 250 << "black" << "00:10, 640x480, 25 fps";
-    QTest::newRow("partial table") << "v250.avi" << 100 << "blue" << "00:10, 640x480, 25 fps";
-    QTest::newRow("no table") << "v250.avi" << -1 << "red" << "00:10, 640x480, 25 fps";
-    QTest::newRow("empty table") << "v250.avi" << 0 << "red" << "00:10, 640x480, 25 fps";
-    QTest::newRow("duration rounds up") << "v251.avi" << 251 << "black" << "00:11, 640x480, 25 fps";
+    QTest::newRow("complete table") << "v250.avi" << 250 << "black"
+                                    << "00:10, 640x480, 25 fps";
+    QTest::newRow("partial table") << "v250.avi" << 100 << "blue"
+                                   << "00:10, 640x480, 25 fps";
+    QTest::newRow("no table") << "v250.avi" << -1 << "red"
+                              << "00:10, 640x480, 25 fps";
+    QTest::newRow("empty table") << "v250.avi" << 0 << "red"
+                                 << "00:10, 640x480, 25 fps";
+    QTest::newRow("duration rounds up") << "v251.avi" << 251 << "black"
+                                        << "00:11, 640x480, 25 fps";
 }
 
 void TestSourceItemWidget::nameColourAndInfo()
@@ -108,7 +113,8 @@ void TestSourceItemWidget::unreadableVideo()
     SourceItemWidget item(path);
     QCOMPARE(item.infoLabel()->text(), QString());
     QCOMPARE(item.toolTip(), path + ".sorvex.csv\n\n");
-    QCOMPARE(item.thumbnailLabel()->pixmap(Qt::ReturnByValue).toImage().pixelColor(10, 10), QColor("#333333"));
+    QCOMPARE(item.thumbnailLabel()->pixmap(Qt::ReturnByValue).toImage().pixelColor(10, 10),
+             QColor("#333333"));
 }
 
 void TestSourceItemWidget::progressReplacesInfo()

@@ -39,8 +39,8 @@ void answerNextMessageBox(const QString &buttonText, QString *seenText = nullptr
 
 bool near(const QColor &a, const QColor &b)
 {
-    return a.alpha() > 200 && qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40
-        && qAbs(a.blue() - b.blue()) < 40;
+    return a.alpha() > 200 && qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 &&
+        qAbs(a.blue() - b.blue()) < 40;
 }
 
 const QStringList colours { "#ff0000", "#00ff00", "#0000ff", "#ffff00",
@@ -92,10 +92,9 @@ QString TestStartTab::makeProject(const QString &name, int videos)
     QDir().mkpath(folder);
     for (int i = 0; i < videos; ++i) {
         const QString colour = QString(colours.at(i)).replace('#', "0x");
-        if (!testsupport::runFfmpeg({ "-f", "lavfi", "-i",
-                                      "color=c=" + colour + ":size=64x64:rate=5", "-frames:v",
-                                      "2", "-c:v", "mpeg4", "-q:v", "2",
-                                      folder + QString("/v%1.avi").arg(i) }))
+        if (!testsupport::runFfmpeg(
+                { "-f", "lavfi", "-i", "color=c=" + colour + ":size=64x64:rate=5", "-frames:v", "2",
+                  "-c:v", "mpeg4", "-q:v", "2", folder + QString("/v%1.avi").arg(i) }))
             return {};
     }
     return folder;
@@ -258,8 +257,9 @@ void TestStartTab::removeEntry()
     QString question;
     answerNextMessageBox(answer, &question);
     page.removeEntry(page.list()->item(0));
-    QCOMPARE(question, QString("The project will be removed from start page\n Do you want to "
-                               "remove project?"));
+    QCOMPARE(question,
+             QString("The project will be removed from start page\n Do you want to "
+                     "remove project?"));
     if (removed) {
         // Every entry of that path goes; the folder stays on the disk.
         QCOMPARE(settings->getRecentSources(), QStringList({ b }));
@@ -290,8 +290,9 @@ void TestStartTab::deleteEntryFolder()
     QString question;
     answerNextMessageBox(answer, &question);
     page.deleteEntry(page.list()->item(0));
-    QCOMPARE(question, QString("The project will be permanently deleted from the computer\n Do "
-                               "you want to delete project?"));
+    QCOMPARE(question,
+             QString("The project will be permanently deleted from the computer\n Do "
+                     "you want to delete project?"));
     QCOMPARE(QDir(project).exists(), !deleted);
     QCOMPARE(page.list()->count(), deleted ? 1 : 2);
     // Only the named folder goes: its parent and neighbours stay; the recent list keeps it.
