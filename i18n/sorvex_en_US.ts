@@ -57,190 +57,6 @@
 <context>
     <name>Generic</name>
     <message>
-        <source>LastCamera</source>
-        <translation>Last camera</translation>
-    </message>
-    <message>
-        <source>RecordsPath</source>
-        <translation>Recordings folder</translation>
-    </message>
-    <message>
-        <source>RecordAudio</source>
-        <translation>Record audio</translation>
-    </message>
-    <message>
-        <source>RecordFrameRate</source>
-        <translation>Recording frame rate</translation>
-    </message>
-    <message>
-        <source>IsScreenRecording</source>
-        <translation>Record the screen</translation>
-    </message>
-    <message>
-        <source>ScreenRecordFrameRate</source>
-        <translation>Screen recording frame rate</translation>
-    </message>
-    <message>
-        <source>Recording</source>
-        <translation>Recording</translation>
-    </message>
-    <message>
-        <source>RecordingScreen</source>
-        <translation>Screen recording</translation>
-    </message>
-    <message>
-        <source>IsIdentificationEnabled</source>
-        <translation>Enable identification</translation>
-    </message>
-    <message>
-        <source>IdentificationThreshold</source>
-        <translation>Identification threshold</translation>
-    </message>
-    <message>
-        <source>CheckForBlur</source>
-        <translation>Check for blur</translation>
-    </message>
-    <message>
-        <source>BlurThreshold</source>
-        <translation>Blur threshold</translation>
-    </message>
-    <message>
-        <source>CheckAngles</source>
-        <translation>Check head angles</translation>
-    </message>
-    <message>
-        <source>MaxAngleX</source>
-        <translation>Largest angle X</translation>
-    </message>
-    <message>
-        <source>MaxAngleY</source>
-        <translation>Largest angle Y</translation>
-    </message>
-    <message>
-        <source>MaxAngleZ</source>
-        <translation>Largest angle Z</translation>
-    </message>
-    <message>
-        <source>CheckAUs</source>
-        <translation>Check AUs</translation>
-    </message>
-    <message>
-        <source>MaxAUValue</source>
-        <translation>Largest AU value</translation>
-    </message>
-    <message>
-        <source>Language</source>
-        <translation>Language</translation>
-    </message>
-    <message>
-        <source>StartWithWindows</source>
-        <translation>Start with the system</translation>
-    </message>
-    <message>
-        <source>BatchPath</source>
-        <translation>Batch processing folder</translation>
-    </message>
-    <message>
-        <source>AutoStartBatchProcessing</source>
-        <translation>Start batch processing automatically</translation>
-    </message>
-    <message>
-        <source>BatchToOneFile</source>
-        <translation>Batch results to one file</translation>
-    </message>
-    <message>
-        <source>ResultsAsGraphic</source>
-        <translation>Results as graphs</translation>
-    </message>
-    <message>
-        <source>ShowAUsInResults</source>
-        <translation>Show AUs in results</translation>
-    </message>
-    <message>
-        <source>ShowPoseAnglesInResults</source>
-        <translation>Show head pose angles in results</translation>
-    </message>
-    <message>
-        <source>GraphicSmoothing</source>
-        <translation>Graph smoothing</translation>
-    </message>
-    <message>
-        <source>GraphicHeight</source>
-        <translation>Graph height</translation>
-    </message>
-    <message>
-        <source>ShowFacePoints</source>
-        <translation>Show face points</translation>
-    </message>
-    <message>
-        <source>ShowFaceBox</source>
-        <translation>Show face box</translation>
-    </message>
-    <message>
-        <source>ShowEyeTracking</source>
-        <translation>Show eye tracking</translation>
-    </message>
-    <message>
-        <source>ShowShadowMap</source>
-        <translation>Show heat map</translation>
-    </message>
-    <message>
-        <source>ShowFixations</source>
-        <translation>Show fixations</translation>
-    </message>
-    <message>
-        <source>FixationLength</source>
-        <translation>Fixation length</translation>
-    </message>
-    <message>
-        <source>Plume</source>
-        <translation>Gaze trail length</translation>
-    </message>
-    <message>
-        <source>EnableIpCamera</source>
-        <translation>Enable IP camera</translation>
-    </message>
-    <message>
-        <source>AutoStartCamera</source>
-        <translation>Start the camera automatically</translation>
-    </message>
-    <message>
-        <source>ExportPath</source>
-        <translation>Export folder</translation>
-    </message>
-    <message>
-        <source>RecordPath</source>
-        <translation>Recordings folder</translation>
-    </message>
-    <message>
-        <source>LiveResultsTCPFeed</source>
-        <translation>Live results feed</translation>
-    </message>
-    <message>
-        <source>Penalty</source>
-        <translation>Emotion conflict penalty</translation>
-    </message>
-    <message>
-        <source>RecentSourcesString</source>
-        <translation>Recent sources</translation>
-    </message>
-    <message>
-        <source>LastSession</source>
-        <translation>Last session</translation>
-    </message>
-    <message>
-        <source>LastBatchPath</source>
-        <translation>Last batch folder</translation>
-    </message>
-    <message>
-        <source>VisibleHeaders</source>
-        <translation>Visible graphs</translation>
-    </message>
-    <message>
-        <source>AllowMultipleInstances</source>
-        <translation>Allow several instances</translation>
-    </message>
-    <message>
         <source>1.Common</source>
         <translation>Common</translation>
     </message>
@@ -255,6 +71,190 @@
     <message>
         <source>4.ET</source>
         <translation>Eye tracking</translation>
+    </message>
+    <message>
+        <source>AllowMultipleInstances</source>
+        <translation>Allow several instances</translation>
+    </message>
+    <message>
+        <source>AutoStartBatchProcessing</source>
+        <translation>Start batch processing automatically</translation>
+    </message>
+    <message>
+        <source>AutoStartCamera</source>
+        <translation>Start the camera automatically</translation>
+    </message>
+    <message>
+        <source>BatchPath</source>
+        <translation>Batch processing folder</translation>
+    </message>
+    <message>
+        <source>BatchToOneFile</source>
+        <translation>Batch results to one file</translation>
+    </message>
+    <message>
+        <source>BlurThreshold</source>
+        <translation>Blur threshold</translation>
+    </message>
+    <message>
+        <source>CheckAUs</source>
+        <translation>Check AUs</translation>
+    </message>
+    <message>
+        <source>CheckAngles</source>
+        <translation>Check head angles</translation>
+    </message>
+    <message>
+        <source>CheckForBlur</source>
+        <translation>Check for blur</translation>
+    </message>
+    <message>
+        <source>EnableIpCamera</source>
+        <translation>Enable IP camera</translation>
+    </message>
+    <message>
+        <source>ExportPath</source>
+        <translation>Export folder</translation>
+    </message>
+    <message>
+        <source>FixationLength</source>
+        <translation>Fixation length</translation>
+    </message>
+    <message>
+        <source>GraphicHeight</source>
+        <translation>Graph height</translation>
+    </message>
+    <message>
+        <source>GraphicSmoothing</source>
+        <translation>Graph smoothing</translation>
+    </message>
+    <message>
+        <source>IdentificationThreshold</source>
+        <translation>Identification threshold</translation>
+    </message>
+    <message>
+        <source>IsIdentificationEnabled</source>
+        <translation>Enable identification</translation>
+    </message>
+    <message>
+        <source>IsScreenRecording</source>
+        <translation>Record the screen</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>LastBatchPath</source>
+        <translation>Last batch folder</translation>
+    </message>
+    <message>
+        <source>LastCamera</source>
+        <translation>Last camera</translation>
+    </message>
+    <message>
+        <source>LastSession</source>
+        <translation>Last session</translation>
+    </message>
+    <message>
+        <source>LiveResultsTCPFeed</source>
+        <translation>Live results feed</translation>
+    </message>
+    <message>
+        <source>MaxAUValue</source>
+        <translation>Largest AU value</translation>
+    </message>
+    <message>
+        <source>MaxAngleX</source>
+        <translation>Largest angle X</translation>
+    </message>
+    <message>
+        <source>MaxAngleY</source>
+        <translation>Largest angle Y</translation>
+    </message>
+    <message>
+        <source>MaxAngleZ</source>
+        <translation>Largest angle Z</translation>
+    </message>
+    <message>
+        <source>Penalty</source>
+        <translation>Emotion conflict penalty</translation>
+    </message>
+    <message>
+        <source>Plume</source>
+        <translation>Gaze trail length</translation>
+    </message>
+    <message>
+        <source>RecentSourcesString</source>
+        <translation>Recent sources</translation>
+    </message>
+    <message>
+        <source>RecordAudio</source>
+        <translation>Record audio</translation>
+    </message>
+    <message>
+        <source>RecordFrameRate</source>
+        <translation>Recording frame rate</translation>
+    </message>
+    <message>
+        <source>RecordPath</source>
+        <translation>Recordings folder</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>RecordingScreen</source>
+        <translation>Screen recording</translation>
+    </message>
+    <message>
+        <source>RecordsPath</source>
+        <translation>Recordings folder</translation>
+    </message>
+    <message>
+        <source>ResultsAsGraphic</source>
+        <translation>Results as graphs</translation>
+    </message>
+    <message>
+        <source>ScreenRecordFrameRate</source>
+        <translation>Screen recording frame rate</translation>
+    </message>
+    <message>
+        <source>ShowAUsInResults</source>
+        <translation>Show AUs in results</translation>
+    </message>
+    <message>
+        <source>ShowEyeTracking</source>
+        <translation>Show eye tracking</translation>
+    </message>
+    <message>
+        <source>ShowFaceBox</source>
+        <translation>Show face box</translation>
+    </message>
+    <message>
+        <source>ShowFacePoints</source>
+        <translation>Show face points</translation>
+    </message>
+    <message>
+        <source>ShowFixations</source>
+        <translation>Show fixations</translation>
+    </message>
+    <message>
+        <source>ShowPoseAnglesInResults</source>
+        <translation>Show head pose angles in results</translation>
+    </message>
+    <message>
+        <source>ShowShadowMap</source>
+        <translation>Show heat map</translation>
+    </message>
+    <message>
+        <source>StartWithWindows</source>
+        <translation>Start with the system</translation>
+    </message>
+    <message>
+        <source>VisibleHeaders</source>
+        <translation>Visible graphs</translation>
     </message>
 </context>
 <context>
