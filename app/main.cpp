@@ -5,6 +5,7 @@
 #include "sorvexmainwindow.h"
 #include "sorvexsettings.h"
 #include "startupsettings.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -64,10 +65,28 @@ QPixmap splashPicture()
     return picture;
 }
 
+// Help and version are printed and the program ends before any window exists; without a
+// display they still work, on the platform that needs none.
+void allowTextOnlyRun(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM") || qEnvironmentVariableIsSet("DISPLAY") ||
+        qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "-v" ||
+            argument == "--version" || argument == "--help-all") {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    allowTextOnlyRun(argc, argv);
     QApplication app(argc, argv);
     installQtTranslations(app);
     QApplication::setOrganizationName(QStringLiteral("Korvalis"));
@@ -82,6 +101,7 @@ int main(int argc, char *argv[])
         return 0;
 
     QDir::setCurrent(QCoreApplication::applicationDirPath());
+    TerminationSignals::install(&app);
 
     QSplashScreen splash(splashPicture());
     splash.show();
@@ -97,7 +117,8 @@ int main(int argc, char *argv[])
         SorvexMainWindow window;
         window.show();
         splash.finish(&window);
-        result = app.exec();
+        if (!TerminationSignals::requested())
+            result = app.exec();
     }
     ApplicationModel::shutDown();
     return result;

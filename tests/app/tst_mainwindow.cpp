@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -108,6 +109,7 @@ private slots:
     void initTestCase();
     void init();
 
+    void resources();
     void startPageAlone();
     void menuBarPerTab();
     void closeFindsTabByWidget();
@@ -148,6 +150,27 @@ QString TestMainWindow::folder(const QString &name)
     const QString path = m_dir.filePath(name);
     QDir().mkpath(path);
     return path;
+}
+
+void TestMainWindow::resources()
+{
+    for (const char *path : { ":/icons/folder.svg", ":/icons/camera.svg", ":/icons/settings.svg",
+                              ":/images/folder-outline.svg", ":/images/image-outline.svg",
+                              ":/images/file-video-outline.svg", ":/images/folder-open-outline.svg",
+                              ":/images/video.svg", ":/images/history.svg",
+                              ":/images/filmstrip.svg", ":/images/icon-folder.svg" })
+        QVERIFY2(!QIcon(path).pixmap(24, 24).isNull(), path);
+    const QPixmap splash(":/images/sorvex3-splash.png");
+    QCOMPARE(splash.size(), QSize(300, 320));
+    // The version is drawn in black on the splash's light band.
+    QVERIFY(splash.toImage().pixelColor(280, 290).lightness() > 180);
+
+    AppLook::apply();
+    for (const char *style : { "Regular", "Italic", "Light", "LightItalic", "Bold", "BoldItalic" })
+        QVERIFY(QFile::exists(QString(":/fonts/RobotoCondensed-%1.ttf").arg(style)));
+    QVERIFY(QFontDatabase().families().contains("Roboto Condensed"));
+    QCOMPARE(QApplication::font().family(), QString("Roboto Condensed"));
+    QVERIFY(qApp->styleSheet().contains("#333333"));
 }
 
 void TestMainWindow::startPageAlone()

@@ -31,10 +31,15 @@ void writeSettings(const QByteArray &body)
                "\n</SorvexSettings>\n");
 }
 
-std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &lang = "en_US.UTF-8")
+std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &lang = "en_US.UTF-8",
+                                bool withDisplay = true)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!withDisplay) {
+        for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            environment.remove(name);
+    }
     for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE", "QT_LOGGING_RULES" })
         environment.remove(name);
     environment.insert("LANG", lang);
@@ -82,7 +87,9 @@ private slots:
     void init() { QFile::remove(settingsPath()); }
 
     void help();
+    void version_data();
     void version();
+    void terminationQuitsCleanly();
     void language_data();
     void language();
     void debugLinesOnlyWithConsole();
@@ -103,13 +110,33 @@ void TestSorvexProgram::help()
     QVERIFY(output.contains("--version"));
 }
 
+void TestSorvexProgram::version_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::newRow("with a display") << true;
+    QTest::newRow("in a terminal without one") << false;
+}
+
 void TestSorvexProgram::version()
 {
-    auto process = start({ "--version" });
+    QFETCH(bool, display);
+    auto process = start({ "--version" }, "en_US.UTF-8", display);
     QVERIFY(process->waitForFinished(20000));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
     QCOMPARE(QString::fromUtf8(process->readAll()).trimmed(),
              QString("Sorvex ") + QStringLiteral(SORVEX_VERSION));
+}
+
+void TestSorvexProgram::terminationQuitsCleanly()
+{
+    auto process = start({ "-c" });
+    QByteArray output;
+    QVERIFY2(waitForOutput(*process, "Menus", output), output.constData());
+    process->terminate();
+    QVERIFY(process->waitForFinished(10000));
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
 }
 
 void TestSorvexProgram::language_data()
