@@ -576,6 +576,13 @@ void TestMainWindow::screenshots()
         const QString file = QString(SORVEX_SCREENSHOT_DIR) + "/mainwindow-" + language + ".png";
         QVERIFY(window.grab().save(file));
         qInfo("screenshot %s", qPrintable(file));
+
+        QMenu *menu = window.mainMenu();
+        menu->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QString menuFile = QString(SORVEX_SCREENSHOT_DIR) + "/filemenu-" + language + ".png";
+        QVERIFY(menu->grab().save(menuFile));
+        menu->close();
     }
     QVERIFY(LanguageContext::setLanguage("en_US"));
 }
