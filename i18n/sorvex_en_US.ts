@@ -444,6 +444,13 @@
     </message>
 </context>
 <context>
+    <name>VideoImageProvider</name>
+    <message>
+        <source>frame</source>
+        <translation>frame</translation>
+    </message>
+</context>
+<context>
     <name>ViewMenu</name>
     <message>
         <source>Вид</source>
