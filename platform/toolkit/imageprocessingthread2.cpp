@@ -1,0 +1,75 @@
+#include "imageprocessingthread2.h"
+
+#include <QMutexLocker>
+
+#include <opencv2/imgproc.hpp>
+
+#include <utility>
+
+ImageProcessingThread2::ImageProcessingThread2(QObject *parent) : KXThread(parent) { }
+
+ImageProcessingThread2::~ImageProcessingThread2()
+{
+    finish();
+    wait();
+}
+
+void ImageProcessingThread2::processFrame(const cv::Mat &frame)
+{
+    submit(frame.clone());
+}
+
+void ImageProcessingThread2::processFrame(const QImage &image)
+{
+    cv::Mat frame;
+    if (!image.isNull()) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        const cv::Mat view(rgb.height(), rgb.width(), CV_8UC3, const_cast<uchar *>(rgb.bits()),
+                           size_t(rgb.bytesPerLine()));
+        try {
+            cv::cvtColor(view, frame, cv::COLOR_RGB2BGR);
+        } catch (const cv::Exception &) {
+            frame = cv::Mat();
+        }
+    }
+    submit(std::move(frame));
+}
+
+bool ImageProcessingThread2::hasPendingFrame() const
+{
+    QMutexLocker locker(&m_frameMutex);
+    return m_framePending;
+}
+
+void ImageProcessingThread2::process()
+{
+    cv::Mat frame;
+    {
+        QMutexLocker locker(&m_frameMutex);
+        if (!m_framePending)
+            return;
+        frame = std::move(m_pendingFrame);
+        m_pendingFrame = cv::Mat();
+        m_framePending = false;
+    }
+    processJob(frame);
+}
+
+void ImageProcessingThread2::processJob(const cv::Mat &) { }
+
+void ImageProcessingThread2::clearPendingFrame()
+{
+    QMutexLocker locker(&m_frameMutex);
+    m_pendingFrame = cv::Mat();
+    m_framePending = false;
+}
+
+void ImageProcessingThread2::submit(cv::Mat &&frame)
+{
+    {
+        QMutexLocker locker(&m_frameMutex);
+        m_pendingFrame = std::move(frame);
+        m_framePending = true;
+    }
+    wakeWork();
+}
