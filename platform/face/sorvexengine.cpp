@@ -8,22 +8,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 namespace {
 
 constexpr int shapePointCount = 68;
+// The nose tip's height below the eye line of an average face, in eye distances.
+constexpr double noseTipHeight = 0.40;
 
-const char *const measureNames[SorvexEngine::MeasureCount] = {
-    "innerBrow", "outerBrow",    "browGap",   "browHeight",   "eyeOpening",
-    "cheek",     "noseBase",     "upperLip",  "cornerHeight", "mouthWidth",
+// Indexed by SorvexEngine::Measure: the keys of the measures in a calibration.
+const char *const measureNames[] = {
+    "innerBrow", "outerBrow",    "browGap",   "browHeight", "eyeOpening",   "upperLid",
+    "lowerLid",  "cheek",        "noseBase",  "upperLip",   "cornerHeight", "mouthWidth",
     "lipHeight", "mouthOpening", "jawLength", "asymmetry",
 };
+static_assert(std::size(measureNames) == SorvexEngine::MeasureCount, "a name per measure");
 
 // An average neutral face in the face frame (eye-centre distance 1), the reference of
 // the action units while no calibration is set and of the neutral face's own units.
 constexpr SorvexEngine::Measures averageNeutral = {
-    0.40, 0.35, 0.33, 0.38, 0.12, 1.15, 0.75, 0.20, 0.35, 0.80, 0.25, 0.0, 0.85, 0.0,
+    0.24, 0.25, 0.44, 0.30, 0.10, 0.056, 0.026, 1.10, 0.57, 0.24, 0.04, 0.88, 0.17, 0.03, 0.88, 0.0,
 };
 
 // Faces whose eye centres are closer than this (pixels) are not measured at all; up to
@@ -55,16 +60,17 @@ public:
             m_ey = QPointF(-m_ex.y(), m_ex.x());
         }
         m_origin = (m_leftEye + m_rightEye) / 2.0;
+        // The nose tip hardly moves with expressions: its height below the eye line is the
+        // unit across the eye line (scaled to about an eye distance), which also follows
+        // the foreshortening of a nodding head. A degenerate nose falls back to the eyes.
+        const double nose = rawY(30);
+        m_heightUnit = nose > 0.2 ? nose / noseTipHeight : 1.0;
     }
 
     double eyeDistance() const { return m_eyeDistance; }
 
     // Height below the eye line.
-    double y(int i) const
-    {
-        const QPointF d = m_points[i] - m_origin;
-        return (d.x() * m_ey.x() + d.y() * m_ey.y()) / m_eyeDistance;
-    }
+    double y(int i) const { return rawY(i) / m_heightUnit; }
     double meanY(int from, int to) const
     {
         double sum = 0;
@@ -82,6 +88,11 @@ public:
     QPointF rightEye() const { return m_rightEye; }
 
 private:
+    double rawY(int i) const
+    {
+        const QPointF d = m_points[i] - m_origin;
+        return (d.x() * m_ey.x() + d.y() * m_ey.y()) / m_eyeDistance;
+    }
     QPointF mean(int from, int to) const
     {
         QPointF sum;
@@ -93,6 +104,7 @@ private:
     QVector<QPointF> m_points;
     QPointF m_leftEye, m_rightEye, m_origin, m_ex, m_ey;
     double m_eyeDistance = 0;
+    double m_heightUnit = 1.0;
 };
 
 struct Measured
@@ -123,10 +135,15 @@ std::optional<Measured> measure(const QVector<QPointF> &points)
     v[E::BrowHeight] = -f.meanY(17, 26);
     v[E::EyeOpening] =
         (f.distance(37, 41) + f.distance(38, 40) + f.distance(43, 47) + f.distance(44, 46)) / 4;
+    // Lids against the line through the eye corners.
+    const double cornersY = (f.y(36) + f.y(39) + f.y(42) + f.y(45)) / 4;
+    v[E::UpperLid] = cornersY - (f.y(37) + f.y(38) + f.y(43) + f.y(44)) / 4;
+    v[E::LowerLid] = (f.y(40) + f.y(41) + f.y(46) + f.y(47)) / 4 - cornersY;
     v[E::CheekDistance] = (f.distance(36, 48) + f.distance(45, 54)) / 2;
     v[E::NoseBase] = f.meanY(31, 35);
     v[E::UpperLip] = f.y(51) - f.y(33);
-    v[E::CornerHeight] = (f.y(48) + f.y(54)) / 2 - f.y(33);
+    // Against the inner upper lip, which a smile leaves and a raised upper lip takes along.
+    v[E::CornerHeight] = (f.y(48) + f.y(54)) / 2 - f.y(62);
     v[E::MouthWidth] = f.distance(48, 54);
     v[E::LipThickness] = (f.y(57) - f.y(66)) + (f.y(62) - f.y(51));
     v[E::MouthOpening] = std::max(0.0, f.y(66) - f.y(62));
@@ -154,28 +171,31 @@ QVector<double> unitsAgainst(const SorvexEngine::Measures &c, const SorvexEngine
     };
     // Relative changes where the measure's own size varies much between faces.
     const double eye = d(E::EyeOpening) / std::max(n[E::EyeOpening], 0.05);
+    const double upperLid = d(E::UpperLid) / std::max(n[E::UpperLid], 0.03);
+    const double lowerLid = d(E::LowerLid) / std::max(n[E::LowerLid], 0.03);
     const double width = d(E::MouthWidth) / std::max(n[E::MouthWidth], 0.1);
     const double lips = d(E::LipThickness) / std::max(n[E::LipThickness], 0.05);
     const double jaw = d(E::JawLength) / std::max(n[E::JawLength], 0.3);
     const double cornerUp = ramp(-d(E::CornerHeight), 0.015, 0.08);
+    const double widened = ramp(width, 0.04, 0.20);
     // A dropped jaw pulls the corners down with it; that is no corner depressor.
-    const double cornerDown = d(E::CornerHeight) - 0.3 * std::max(0.0, d(E::MouthOpening)) -
-        0.3 * std::max(0.0, d(E::JawLength));
+    const double cornerDown = d(E::CornerHeight) - 0.3 * std::max(0.0, d(E::MouthOpening));
 
     QVector<double> u(F::auCount, 0.0);
     u[F::AU01] = ramp(d(E::InnerBrow), 0.02, 0.10);
     u[F::AU02] = ramp(d(E::OuterBrow), 0.02, 0.10);
     u[F::AU04] =
         0.5 * ramp(-d(E::BrowGap), 0.015, 0.08) + 0.5 * ramp(-d(E::BrowHeight), 0.015, 0.08);
-    u[F::AU05] = ramp(eye, 0.10, 0.40);
-    u[F::AU06] = 0.6 * ramp(-d(E::CheekDistance), 0.01, 0.06) + 0.4 * ramp(-eye, 0.05, 0.30);
-    u[F::AU07] = ramp(-eye, 0.10, 0.40);
+    u[F::AU05] = ramp(upperLid, 0.15, 0.60);
+    u[F::AU06] = 0.6 * ramp(-d(E::CheekDistance), 0.01, 0.06) + 0.4 * ramp(-lowerLid, 0.10, 0.50);
+    u[F::AU07] = ramp(-lowerLid, 0.15, 0.60);
     u[F::AU09] = ramp(-d(E::NoseBase), 0.015, 0.06);
     u[F::AU10] = ramp(-d(E::UpperLip), 0.015, 0.06);
-    u[F::AU12] = 0.5 * cornerUp + 0.5 * ramp(width, 0.04, 0.20);
+    // Wider lips count for a smile only with raised corners.
+    u[F::AU12] = 0.65 * cornerUp + 0.35 * widened * std::min(1.0, 3.0 * cornerUp);
     u[F::AU15] = ramp(cornerDown, 0.015, 0.06);
     u[F::AU17] = ramp(-d(E::JawLength), 0.02, 0.08);
-    u[F::AU20] = ramp(width, 0.05, 0.20) * (1.0 - cornerUp);
+    u[F::AU20] = widened * (1.0 - cornerUp);
     u[F::AU23] = ramp(-lips, 0.10, 0.40);
     u[F::AU25] = ramp(c[E::MouthOpening], 0.03, 0.10);
     u[F::AU26] = 0.5 * ramp(jaw, 0.04, 0.20) + 0.5 * ramp(d(E::MouthOpening), 0.04, 0.30);
@@ -183,14 +203,23 @@ QVector<double> unitsAgainst(const SorvexEngine::Measures &c, const SorvexEngine
     return u;
 }
 
-double meanOf(const QVector<double> &units, const QVector<int> &indexes)
+// How far a face has gone towards a whole combination of units: half the mean, half the
+// geometric mean, so that one strong unit alone counts for less than the full pattern.
+double combinationOf(const QVector<double> &units, const QVector<int> &indexes)
 {
     if (indexes.isEmpty())
         return 0.0;
+    constexpr double floor = 0.02;
     double sum = 0;
-    for (int i : indexes)
-        sum += units.value(i);
-    return sum / indexes.size();
+    double logSum = 0;
+    for (int i : indexes) {
+        const double u = std::clamp(units.value(i), 0.0, 1.0);
+        sum += u;
+        logSum += std::log(std::max(u, floor));
+    }
+    const double mean = sum / indexes.size();
+    const double geometric = std::exp(logSum / indexes.size());
+    return std::clamp(0.5 * mean + 0.5 * (geometric <= floor ? 0.0 : geometric), 0.0, 1.0);
 }
 
 double maxOf(const QVector<double> &units, const QVector<int> &indexes)
@@ -252,7 +281,7 @@ KList<sx::Emotion> SorvexEngine::Process(const cv::Mat &face, const KList<QPoint
     result.append(sx::Emotion(sx::Neutral, 0.0));
     for (int id = 1; id < sx::emotionIdCount; ++id) {
         const QVector<int> &aus = sx::standardActionUnits(id);
-        sx::Emotion emotion(std::uint8_t(id), meanOf(units, aus));
+        sx::Emotion emotion(std::uint8_t(id), combinationOf(units, aus));
         // A neutral face that already showed this emotion's units makes the movement
         // away from it a poorer measure of the emotion.
         const double shown = maxOf(neutral.neutralUnits, aus);

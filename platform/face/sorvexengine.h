@@ -17,13 +17,14 @@
 //
 // The engine works on the geometry of the 68 landmarks (pupils, when given as points 68
 // and 69, are ignored). Every landmark is expressed in a face frame centred between the
-// eyes, turned with the eye line and scaled by the distance between the eye centres, so
-// that position, in-plane rotation and face size drop out. From that frame it measures a
-// few distances (brow heights and gap, eye opening, nose base, lips, mouth corners, mouth
-// width and opening, jaw). The calibration keeps these measures of the neutral face;
-// an estimate turns the change of each measure against the calibration into engine
-// action-unit activations (0..1), and each emotion's value is the mean activation of its
-// standard action units (sx::standardActionUnits).
+// eyes and turned with the eye line; distances along the eye line are in eye-centre
+// distances, distances across it in eye-line-to-nose-tip heights, so that position,
+// in-plane rotation, face size and much of a nod or a turn of the head drop out. From that frame it
+// measures a few distances (brow heights and gap, eye opening, nose base, lips, mouth corners,
+// mouth width and opening, jaw). The calibration keeps these measures of the neutral face; an
+// estimate turns the change of each measure against the calibration into engine action-unit
+// activations (0..1), and each emotion's value is the mean activation of its standard action units
+// (sx::standardActionUnits).
 //
 // Threading: every call may come from any thread; the calibration is guarded by an
 // internal mutex, so an estimate sees either the old or the new calibration whole.
@@ -70,6 +71,8 @@ public:
         BrowGap,
         BrowHeight,
         EyeOpening,
+        UpperLid,
+        LowerLid,
         CheekDistance,
         NoseBase,
         UpperLip,

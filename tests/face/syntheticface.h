@@ -65,7 +65,8 @@ inline QList<QPointF> expression(const QString &name)
         move(p, { 17, 18, 19, 20, 21, 22, 23, 24, 25, 26 }, 0, 6);
         move(p, { 21 }, 4, 0);
         move(p, { 22 }, -4, 0);
-        move(p, { 37, 38, 43, 44 }, 0, 2);
+        move(p, { 37, 38, 43, 44 }, 0, -2);
+        move(p, { 40, 41, 46, 47 }, 0, -2);
         move(p, { 49, 50, 51, 52, 53 }, 0, 3);
         move(p, { 55, 56, 57, 58, 59 }, 0, -3);
     } else if (name == QLatin1String("sadness")) {
