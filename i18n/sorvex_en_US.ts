@@ -28,4 +28,11 @@
         <translation>Surprise</translation>
     </message>
 </context>
+<context>
+    <name>PropertyListControl</name>
+    <message>
+        <source>Выбрать папку</source>
+        <translation>Choose folder</translation>
+    </message>
+</context>
 </TS>

@@ -28,4 +28,11 @@
         <translation>Удивление</translation>
     </message>
 </context>
+<context>
+    <name>PropertyListControl</name>
+    <message>
+        <source>Выбрать папку</source>
+        <translation>Выбрать папку</translation>
+    </message>
+</context>
 </TS>

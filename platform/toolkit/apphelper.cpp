@@ -1,0 +1,183 @@
+#include "apphelper.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUrl>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+QString normalisedName(QString name)
+{
+    name = QFileInfo(name).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name.toLower();
+}
+
+QByteArray readSmallFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(64 * 1024);
+}
+
+// The state letter of /proc/<pid>/stat; the command field may hold spaces and brackets,
+// so the state is the first field after the last ')'.
+char processState(const QString &pidDir)
+{
+    const QByteArray stat = readSmallFile(pidDir + QLatin1String("/stat"));
+    const int close = stat.lastIndexOf(')');
+    if (close < 0 || close + 2 >= stat.size())
+        return '?';
+    return stat.at(close + 2);
+}
+
+// The names a process can be known by: its executable, argv[0] and the kernel's short
+// command name (15 characters at most).
+QStringList processNames(const QString &pidDir)
+{
+    QStringList names;
+    const QString exe = QFileInfo(pidDir + QLatin1String("/exe")).symLinkTarget();
+    if (!exe.isEmpty())
+        names << normalisedName(exe.section(QLatin1String(" (deleted)"), 0, 0));
+    const QByteArray cmdline = readSmallFile(pidDir + QLatin1String("/cmdline"));
+    if (!cmdline.isEmpty())
+        names << normalisedName(QString::fromLocal8Bit(cmdline.constData()));
+    names << normalisedName(QString::fromLocal8Bit(readSmallFile(pidDir + "/comm")).trimmed());
+    return names;
+}
+
+bool nameMatches(const QStringList &names, const QString &wanted)
+{
+    return names.contains(wanted);
+}
+
+int countOthers(const QString &name, bool skipSelf)
+{
+    const QString wanted = normalisedName(name);
+    if (wanted.isEmpty())
+        return 0;
+    const uint uid = ::getuid();
+    const qint64 self = QCoreApplication::applicationPid();
+    int count = 0;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || (skipSelf && pid == self))
+            continue;
+        const QString dir = QLatin1String("/proc/") + entry;
+        if (QFileInfo(dir).ownerId() != uid)
+            continue;
+        const char state = processState(dir);
+        if (state == 'Z' || state == 'X' || state == '?')
+            continue;
+        if (nameMatches(processNames(dir), wanted))
+            ++count;
+    }
+    return count;
+}
+
+void consoleHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    static const char *const prefixes[] = { "", "Warning: ", "Critical: ", "Fatal: ", "Info: " };
+    const int index = int(type) >= 0 && int(type) < 5 ? int(type) : 0;
+    const QByteArray line = QByteArray(prefixes[index]) + message.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+    if (type == QtFatalMsg)
+        std::abort();
+}
+
+} // namespace
+
+int AppHelper::countProcesses(const QString &name)
+{
+    return countOthers(name, false);
+}
+
+bool AppHelper::checkNumberOfApps(const QString &applicationName)
+{
+    return countOthers(applicationName, true) > 0;
+}
+
+bool AppHelper::applicationIsRunning(const QString &name)
+{
+    return countOthers(name, false) > 0;
+}
+
+void AppHelper::WindowsConsole()
+{
+    // Debug lines of our own code may be switched off by logging rules (qtlogging.ini,
+    // QT_LOGGING_RULES); the console is asked for to see them.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=true"));
+    qInstallMessageHandler(consoleHandler);
+}
+
+QString AppHelper::appVersion(bool full)
+{
+    QString version = QCoreApplication::applicationVersion();
+#ifdef SORVEX_VERSION
+    if (version.isEmpty())
+        version = QStringLiteral(SORVEX_VERSION);
+#endif
+    if (full)
+        return version;
+    return version.section(QLatin1Char('.'), 0, 1);
+}
+
+bool AppHelper::confirmDialog(const QString &title, const QString &question, QMessageBox::Icon icon,
+                              QWidget *parent)
+{
+    QMessageBox box(icon, title, question, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void AppHelper::warningMessage(const QString &text, const QString &title, QMessageBox::Icon icon,
+                               QWidget *parent)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool AppHelper::showInFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return false;
+    // Desktop file managers have no common "select this file" call without a shell or
+    // D-Bus; opening the containing folder works everywhere.
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+bool AppHelper::openFile(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+QString AppHelper::getFileFilterString(const QString &name, const QStringList &extensions)
+{
+    QStringList patterns;
+    for (QString extension : extensions) {
+        extension = extension.trimmed();
+        if (extension.startsWith(QLatin1String("*.")))
+            extension.remove(0, 2);
+        else if (extension.startsWith(QLatin1Char('.')))
+            extension.remove(0, 1);
+        if (!extension.isEmpty())
+            patterns << QLatin1String("*.") + extension;
+    }
+    return name + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}

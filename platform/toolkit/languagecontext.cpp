@@ -1,0 +1,85 @@
+#include "languagecontext.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTranslator>
+
+namespace {
+
+bool isKey(const QString &key)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z]{2,3}_[A-Z]{2}$"));
+    return pattern.match(key).hasMatch();
+}
+
+QString ownCatalogue(const QString &key)
+{
+    return QStringLiteral(":/i18n/sorvex_") + key + QStringLiteral(".qm");
+}
+
+} // namespace
+
+LanguageContext::LanguageContext(QObject *parent) : QObject(parent) { }
+
+LanguageContext *LanguageContext::Instance()
+{
+    static LanguageContext *instance = nullptr;
+    if (!instance)
+        instance = new LanguageContext(QCoreApplication::instance());
+    return instance;
+}
+
+QString LanguageContext::systemLanguage()
+{
+    // The "C" and "POSIX" locales of servers and containers name no language.
+    const QString name = QLocale::system().name();
+    return isKey(name) ? name : QStringLiteral("en_US");
+}
+
+bool LanguageContext::hasLanguage(const QString &key)
+{
+    return isKey(key) && QFile::exists(ownCatalogue(key));
+}
+
+bool LanguageContext::setLanguage(const QString &key)
+{
+    return Instance()->apply(key);
+}
+
+QString LanguageContext::currentLanguage()
+{
+    return Instance()->m_current;
+}
+
+bool LanguageContext::apply(const QString &key)
+{
+    if (!hasLanguage(key))
+        return false;
+    for (QTranslator *translator : qAsConst(m_translators)) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    m_translators.clear();
+
+    const QString qtFolder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    const QList<QPair<QString, QString>> catalogues { { ownCatalogue(key), QString() },
+                                                      { QStringLiteral("qt_") + key, qtFolder },
+                                                      { QStringLiteral("qtbase_") + key,
+                                                        qtFolder } };
+    for (const auto &catalogue : catalogues) {
+        auto *translator = new QTranslator(this);
+        // Qt ships no catalogue for some languages (English); that is not an error.
+        if (translator->load(catalogue.first, catalogue.second)) {
+            QCoreApplication::installTranslator(translator);
+            m_translators << translator;
+        } else {
+            delete translator;
+        }
+    }
+    m_current = key;
+    emit languageChanged(key);
+    return true;
+}

@@ -1,0 +1,355 @@
+#include "abstractsettings.h"
+#include "kxsettings.h"
+#include "propertylistcontrol.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Settings in the shape of the program's own: class info per property, setters that clamp,
+// ignore unchanged values and signal every change.
+class EditorSettings : public AbstractSettings
+{
+    Q_OBJECT
+    Q_CLASSINFO("LanguageCategory", "1.Common")
+    Q_CLASSINFO("LanguageEditable", "true")
+    Q_CLASSINFO("StartWithWindowsCategory", "1.Common")
+    Q_CLASSINFO("GraphicHeightCategory", "2.View")
+    Q_CLASSINFO("GraphicHeightMinimum", "20")
+    // Wider than the setter's range: the setter's clamp is what counts.
+    Q_CLASSINFO("GraphicHeightMaximum", "1000")
+    Q_CLASSINFO("GraphicHeightStep", "1")
+    Q_CLASSINFO("GraphicHeightSuffix", "px")
+    Q_CLASSINFO("PenaltyCategory", "1.Common")
+    Q_CLASSINFO("PenaltyMinimum", "0.01")
+    Q_CLASSINFO("PenaltyMaximum", "100.0")
+    Q_CLASSINFO("PenaltyStep", "0.01")
+    Q_CLASSINFO("FixationLengthCategory", "4.ET")
+    Q_CLASSINFO("FixationLengthMinimum", "20")
+    Q_CLASSINFO("FixationLengthMaximum", "500")
+    Q_CLASSINFO("FixationLengthSuffix", "ms")
+    Q_CLASSINFO("FixationLengthSpecialType", "Slider")
+    Q_CLASSINFO("ShowEyeTrackingCategory", "4.ET")
+    Q_CLASSINFO("ShowEyeTrackingNotVisible", "true")
+    Q_CLASSINFO("RecordsPathCategory", "Recording")
+    Q_CLASSINFO("RecordsPathSpecialType", "PickFolder")
+    Q_CLASSINFO("IsScreenRecordingCategory", "RecordingScreen")
+    Q_CLASSINFO("ScreenRecordFrameRateCategory", "RecordingScreen")
+    Q_CLASSINFO("ScreenRecordFrameRateMinimum", "1")
+    Q_CLASSINFO("ScreenRecordFrameRateMaximum", "30")
+    Q_CLASSINFO("ScreenRecordFrameRateVisibleBinded", "IsScreenRecording:1")
+    Q_CLASSINFO("LastCameraNotVisible", "true")
+    Q_CLASSINFO("NoteEditable", "false")
+    Q_PROPERTY(Language Language READ getLanguage WRITE setLanguage NOTIFY changedLanguage)
+    Q_PROPERTY(bool StartWithWindows READ getStartWithWindows WRITE setStartWithWindows NOTIFY
+                   changedStartWithWindows)
+    Q_PROPERTY(
+        int GraphicHeight READ getGraphicHeight WRITE setGraphicHeight NOTIFY changedGraphicHeight)
+    Q_PROPERTY(double Penalty READ getPenalty WRITE setPenalty NOTIFY changedPenalty)
+    Q_PROPERTY(int FixationLength READ getFixationLength WRITE setFixationLength NOTIFY
+                   changedFixationLength)
+    Q_PROPERTY(bool ShowEyeTracking READ getShowEyeTracking WRITE setShowEyeTracking NOTIFY
+                   changedShowEyeTracking)
+    Q_PROPERTY(
+        QString RecordsPath READ getRecordsPath WRITE setRecordsPath NOTIFY changedRecordsPath)
+    Q_PROPERTY(bool IsScreenRecording READ getIsScreenRecording WRITE setIsScreenRecording NOTIFY
+                   changedIsScreenRecording)
+    Q_PROPERTY(int ScreenRecordFrameRate READ getScreenRecordFrameRate WRITE
+                   setScreenRecordFrameRate NOTIFY changedScreenRecordFrameRate)
+    Q_PROPERTY(QString LastCamera READ getLastCamera WRITE setLastCamera NOTIFY changedLastCamera)
+    Q_PROPERTY(QString Note READ getNote WRITE setNote NOTIFY changedNote)
+
+public:
+    enum Language { en_US = 0, ru_RU = 1 };
+    Q_ENUM(Language)
+
+#define SETTING(Type, Name, Initial, Clamp)                                                        \
+public:                                                                                            \
+    Type get##Name() const                                                                         \
+    {                                                                                              \
+        return m_##Name;                                                                           \
+    }                                                                                              \
+    void set##Name(Type value)                                                                     \
+    {                                                                                              \
+        value = Clamp;                                                                             \
+        if (value == m_##Name)                                                                     \
+            return;                                                                                \
+        m_##Name = value;                                                                          \
+        ++writes;                                                                                  \
+        emit changed##Name(value);                                                                 \
+    }                                                                                              \
+                                                                                                   \
+private:                                                                                           \
+    Type m_##Name = Initial;
+
+    SETTING(Language, Language, ru_RU, value)
+    SETTING(bool, StartWithWindows, false, value)
+    SETTING(int, GraphicHeight, 50, std::max(20, std::min(value, 200)))
+    SETTING(double, Penalty, 0.2, std::max(0.01, std::min(value, 100.0)))
+    SETTING(int, FixationLength, 180, std::max(20, std::min(value, 500)))
+    SETTING(bool, ShowEyeTracking, false, value)
+    SETTING(QString, RecordsPath, QString("/videos"), value)
+    SETTING(bool, IsScreenRecording, false, value)
+    SETTING(int, ScreenRecordFrameRate, 10, std::max(1, std::min(value, 30)))
+    SETTING(QString, LastCamera, QString(), value)
+    SETTING(QString, Note, QString("fixed"), value)
+#undef SETTING
+
+public:
+    int writes = 0;
+
+signals:
+    void changedLanguage(Language value);
+    void changedStartWithWindows(bool value);
+    void changedGraphicHeight(int value);
+    void changedPenalty(double value);
+    void changedFixationLength(int value);
+    void changedShowEyeTracking(bool value);
+    void changedRecordsPath(QString value);
+    void changedIsScreenRecording(bool value);
+    void changedScreenRecordFrameRate(int value);
+    void changedLastCamera(QString value);
+    void changedNote(QString value);
+};
+
+// A stored settings class: the editor's edits reach the file through the setter.
+class StoredSettings : public KXSettings
+{
+    Q_OBJECT
+    Q_CLASSINFO("GraphicHeightCategory", "2.View")
+    Q_CLASSINFO("GraphicHeightMinimum", "20")
+    Q_CLASSINFO("GraphicHeightMaximum", "200")
+    Q_PROPERTY(
+        int GraphicHeight READ getGraphicHeight WRITE setGraphicHeight NOTIFY changedGraphicHeight)
+
+public:
+    explicit StoredSettings(const QString &file) : KXSettings(file, true) { }
+    int getGraphicHeight() const { return m_height; }
+    void setGraphicHeight(int value)
+    {
+        value = std::max(20, std::min(value, 200));
+        if (value == m_height)
+            return;
+        m_height = value;
+        emit changedGraphicHeight(value);
+        changedProperty("GraphicHeight");
+    }
+
+signals:
+    void changedGraphicHeight(int value);
+
+private:
+    int m_height = 50;
+};
+
+class TestPropertyListControl final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsVisiblePropertiesByCategory();
+    void editorsPerType();
+    void clampsThroughSetters_data();
+    void clampsThroughSetters();
+    void followsOutsideChanges();
+    void visibleBindedFollowsBoundProperty();
+    void singleProperty();
+    void unknownSingleProperty();
+    void editsReachTheFile();
+};
+
+void TestPropertyListControl::listsVisiblePropertiesByCategory()
+{
+    EditorSettings settings;
+    PropertyListControl editor(&settings, QString(), PropertyListControl::CategorizedList);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    QCOMPARE(editor.categories(),
+             (QStringList { "", "1.Common", "2.View", "4.ET", "Recording", "RecordingScreen" }));
+    const QStringList shown = editor.shownProperties();
+    QVERIFY(!shown.contains("ShowEyeTracking"));
+    QVERIFY(!shown.contains("LastCamera"));
+    // Uncategorised properties first, then the categories in name order.
+    QCOMPARE(shown,
+             (QStringList { "Note", "Language", "StartWithWindows", "Penalty", "GraphicHeight",
+                            "FixationLength", "RecordsPath", "IsScreenRecording",
+                            "ScreenRecordFrameRate" }));
+    // Each property sits in the group of its category, shown without the order prefix.
+    auto *common = editor.findChild<QGroupBox *>("1.Common");
+    QVERIFY(common);
+    QCOMPARE(common->title(), QString("Common"));
+    QVERIFY(common->isAncestorOf(editor.editorFor("Penalty")));
+    QVERIFY(
+        editor.findChild<QGroupBox *>("2.View")->isAncestorOf(editor.editorFor("GraphicHeight")));
+    QVERIFY(!common->isAncestorOf(editor.editorFor("GraphicHeight")));
+    QVERIFY(!editor.editorFor("Note")->isEnabled());
+    QVERIFY(editor.editorFor("Penalty")->isEnabled());
+}
+
+void TestPropertyListControl::editorsPerType()
+{
+    EditorSettings settings;
+    PropertyListControl editor(&settings, QString(), PropertyListControl::CategorizedList);
+
+    auto *language = qobject_cast<QComboBox *>(editor.editorFor("Language"));
+    QVERIFY(language);
+    QCOMPARE(language->count(), 2);
+    QCOMPARE(language->currentData().toInt(), int(EditorSettings::ru_RU));
+    language->setCurrentIndex(language->findData(int(EditorSettings::en_US)));
+    QCOMPARE(settings.getLanguage(), EditorSettings::en_US);
+
+    auto *start = qobject_cast<QCheckBox *>(editor.editorFor("StartWithWindows"));
+    QVERIFY(start);
+    start->click();
+    QCOMPARE(settings.getStartWithWindows(), true);
+
+    auto *height = qobject_cast<QSpinBox *>(editor.editorFor("GraphicHeight"));
+    QVERIFY(height);
+    QCOMPARE(height->value(), 50);
+    QCOMPARE(height->suffix(), QString(" px"));
+    QCOMPARE(height->minimum(), 20);
+
+    auto *penalty = qobject_cast<QDoubleSpinBox *>(editor.editorFor("Penalty"));
+    QVERIFY(penalty);
+    QCOMPARE(penalty->decimals(), 2);
+    QCOMPARE(penalty->singleStep(), 0.01);
+    QCOMPARE(penalty->value(), 0.2);
+
+    auto *fixation = editor.editorFor("FixationLength")->findChild<QSlider *>();
+    QVERIFY(fixation);
+    QCOMPARE(fixation->value(), 180);
+    fixation->setValue(250);
+    QCOMPARE(settings.getFixationLength(), 250);
+
+    auto *path = editor.editorFor("RecordsPath")->findChild<QLineEdit *>("RecordsPathPath");
+    QVERIFY(path);
+    QVERIFY(editor.editorFor("RecordsPath")->findChild<QWidget *>("RecordsPathBrowse"));
+    QCOMPARE(path->text(), QString("/videos"));
+    path->setText("/elsewhere");
+    emit path->editingFinished();
+    QCOMPARE(settings.getRecordsPath(), QString("/elsewhere"));
+}
+
+void TestPropertyListControl::clampsThroughSetters_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("entered");
+    QTest::addColumn<QVariant>("kept");
+    QTest::newRow("height above") << "GraphicHeight" << QVariant(500) << QVariant(200);
+    QTest::newRow("height below") << "GraphicHeight" << QVariant(5) << QVariant(20);
+    QTest::newRow("penalty zero") << "Penalty" << QVariant(0.0) << QVariant(0.01);
+    QTest::newRow("frame rate") << "ScreenRecordFrameRate" << QVariant(60) << QVariant(30);
+}
+
+void TestPropertyListControl::clampsThroughSetters()
+{
+    QFETCH(QString, property);
+    QFETCH(QVariant, entered);
+    QFETCH(QVariant, kept);
+    EditorSettings settings;
+    settings.setIsScreenRecording(true);
+    PropertyListControl editor(&settings, QString(), PropertyListControl::CategorizedList);
+    QWidget *widget = editor.editorFor(property);
+    if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
+        spin->setValue(entered.toInt());
+        emit spin->editingFinished();
+        QCOMPARE(spin->value(), kept.toInt());
+    } else if (auto *spin = qobject_cast<QDoubleSpinBox *>(widget)) {
+        spin->setMinimum(-1);
+        spin->setValue(entered.toDouble());
+        emit spin->editingFinished();
+        QCOMPARE(spin->value(), kept.toDouble());
+    } else {
+        QFAIL("no number editor");
+    }
+    QCOMPARE(settings.property(property.toUtf8()), kept);
+}
+
+void TestPropertyListControl::followsOutsideChanges()
+{
+    EditorSettings settings;
+    PropertyListControl editor(&settings, QString(), PropertyListControl::CategorizedList);
+    settings.setGraphicHeight(120);
+    QCOMPARE(qobject_cast<QSpinBox *>(editor.editorFor("GraphicHeight"))->value(), 120);
+    settings.setRecordsPath("/new");
+    QCOMPARE(editor.editorFor("RecordsPath")->findChild<QLineEdit *>()->text(), QString("/new"));
+    // Showing a value writes nothing back.
+    const int writes = settings.writes;
+    settings.setPenalty(3.5);
+    QCOMPARE(settings.writes, writes + 1);
+}
+
+void TestPropertyListControl::visibleBindedFollowsBoundProperty()
+{
+    EditorSettings settings;
+    PropertyListControl editor(&settings, QString(), PropertyListControl::CategorizedList);
+    editor.resize(500, 600);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QWidget *row = editor.rowFor("ScreenRecordFrameRate");
+    QVERIFY(row);
+    QVERIFY(!row->isVisible());
+
+    // Through the editor's own check box.
+    qobject_cast<QCheckBox *>(editor.editorFor("IsScreenRecording"))->click();
+    QVERIFY(settings.getIsScreenRecording());
+    QVERIFY(row->isVisible());
+    // And through the settings object.
+    settings.setIsScreenRecording(false);
+    QVERIFY(!row->isVisible());
+    settings.setIsScreenRecording(true);
+    QVERIFY(row->isVisible());
+}
+
+void TestPropertyListControl::singleProperty()
+{
+    EditorSettings settings;
+    PropertyListControl editor(&settings, "RecordsPath", PropertyListControl::SingleProperty);
+    QCOMPARE(editor.shownProperties(), QStringList { "RecordsPath" });
+    QVERIFY(editor.editorFor("RecordsPath")->findChild<QLineEdit *>());
+    QCOMPARE(editor.editorFor("GraphicHeight"), nullptr);
+    // Mode 2 shows a property even when the list hides it.
+    PropertyListControl hidden(&settings, "LastCamera", PropertyListControl::SingleProperty);
+    QCOMPARE(hidden.shownProperties(), QStringList { "LastCamera" });
+}
+
+void TestPropertyListControl::unknownSingleProperty()
+{
+    EditorSettings settings;
+    PropertyListControl editor(&settings, "NoSuchProperty", PropertyListControl::SingleProperty);
+    QCOMPARE(editor.shownProperties(), QStringList {});
+    PropertyListControl none(static_cast<AbstractSettings *>(nullptr));
+    QCOMPARE(none.shownProperties(), QStringList {});
+}
+
+void TestPropertyListControl::editsReachTheFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Settings.xml");
+    StoredSettings settings(file);
+    PropertyListControl editor(&settings, "GraphicHeight", PropertyListControl::SingleProperty);
+    auto *spin = qobject_cast<QSpinBox *>(editor.editorFor("GraphicHeight"));
+    QVERIFY(spin);
+    spin->setMaximum(1000);
+    spin->setValue(700);
+    QCOMPARE(spin->value(), 200);
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QVERIFY(stored.readAll().contains("<GraphicHeight>200</GraphicHeight>"));
+
+    StoredSettings again(file);
+    QVERIFY(again.reload());
+    QCOMPARE(again.getGraphicHeight(), 200);
+}
+
+QTEST_MAIN(TestPropertyListControl)
+#include "tst_propertylistcontrol.moc"
