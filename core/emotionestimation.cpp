@@ -2,25 +2,15 @@
 
 #include "emotionrules.h"
 #include "emotionvocabulary.h"
+#include "kxmath.h"
 #include "sorvexengine.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include <cmath>
-#include <vector>
 
 cv::Rect faceCropRect(const QList<QPoint> &landmarks, int frameWidth, int frameHeight)
 {
-    if (landmarks.isEmpty())
-        return cv::Rect();
-    std::vector<cv::Point> points;
-    points.reserve(size_t(landmarks.size()));
-    for (const QPoint &p : landmarks)
-        points.emplace_back(p.x(), p.y());
-    cv::Rect box = cv::boundingRect(points);
-    const int margin = box.width / 5;
-    box = cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin);
-    return box & cv::Rect(0, 0, frameWidth, frameHeight);
+    const cv::Rect box = KXMath::boundingRectangle(landmarks);
+    return KXMath::limitRect(KXMath::expand(box, box.width / 5), 0, 0, frameWidth, frameHeight);
 }
 
 QVector<int> blendWithEngine(const QVector<int> &rulePercents, const KList<sx::Emotion> &engine)
