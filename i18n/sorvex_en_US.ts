@@ -1,38 +1,271 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
-<context>
-    <name>Emotion</name>
-    <message>
-        <source>anger</source>
-        <translation>Anger</translation>
-    </message>
-    <message>
-        <source>disgust</source>
-        <translation>Disgust</translation>
-    </message>
-    <message>
-        <source>fear</source>
-        <translation>Fear</translation>
-    </message>
-    <message>
-        <source>happy</source>
-        <translation>Happy</translation>
-    </message>
-    <message>
-        <source>sadness</source>
-        <translation>Sadness</translation>
-    </message>
-    <message>
-        <source>surprise</source>
-        <translation>Surprise</translation>
-    </message>
-</context>
-<context>
-    <name>PropertyListControl</name>
-    <message>
-        <source>Выбрать папку</source>
-        <translation>Choose folder</translation>
-    </message>
-</context>
+    <context>
+        <name>APIReferenceBuilder</name>
+        <message>
+            <source>Arguments</source>
+            <translation>Arguments</translation>
+        </message>
+        <message>
+            <source>Returns</source>
+            <translation>Returns</translation>
+        </message>
+        <message>
+            <source>Usage</source>
+            <translation>Usage</translation>
+        </message>
+        <message>
+            <source>or</source>
+            <translation>or</translation>
+        </message>
+    </context>
+    <context>
+        <name>Emotion</name>
+        <message>
+            <source>anger</source>
+            <translation>Anger</translation>
+        </message>
+        <message>
+            <source>disgust</source>
+            <translation>Disgust</translation>
+        </message>
+        <message>
+            <source>fear</source>
+            <translation>Fear</translation>
+        </message>
+        <message>
+            <source>happy</source>
+            <translation>Happy</translation>
+        </message>
+        <message>
+            <source>sadness</source>
+            <translation>Sadness</translation>
+        </message>
+        <message>
+            <source>surprise</source>
+            <translation>Surprise</translation>
+        </message>
+    </context>
+    <context>
+        <name>Generic</name>
+        <message>
+            <source>1.Common</source>
+            <translation>Common</translation>
+        </message>
+        <message>
+            <source>2.View</source>
+            <translation>View</translation>
+        </message>
+        <message>
+            <source>3.BatchProcessing</source>
+            <translation>Batch processing</translation>
+        </message>
+        <message>
+            <source>4.ET</source>
+            <translation>Eye tracking</translation>
+        </message>
+        <message>
+            <source>AllowMultipleInstances</source>
+            <translation>Allow several instances</translation>
+        </message>
+        <message>
+            <source>AutoStartBatchProcessing</source>
+            <translation>Start batch processing automatically</translation>
+        </message>
+        <message>
+            <source>AutoStartCamera</source>
+            <translation>Start the camera automatically</translation>
+        </message>
+        <message>
+            <source>BatchPath</source>
+            <translation>Batch processing folder</translation>
+        </message>
+        <message>
+            <source>BatchToOneFile</source>
+            <translation>Batch results to one file</translation>
+        </message>
+        <message>
+            <source>BlurThreshold</source>
+            <translation>Blur threshold</translation>
+        </message>
+        <message>
+            <source>CheckAUs</source>
+            <translation>Check AUs</translation>
+        </message>
+        <message>
+            <source>CheckAngles</source>
+            <translation>Check head angles</translation>
+        </message>
+        <message>
+            <source>CheckForBlur</source>
+            <translation>Check for blur</translation>
+        </message>
+        <message>
+            <source>EnableIpCamera</source>
+            <translation>Enable IP camera</translation>
+        </message>
+        <message>
+            <source>ExportPath</source>
+            <translation>Export folder</translation>
+        </message>
+        <message>
+            <source>FixationLength</source>
+            <translation>Fixation length</translation>
+        </message>
+        <message>
+            <source>GraphicHeight</source>
+            <translation>Graph height</translation>
+        </message>
+        <message>
+            <source>GraphicSmoothing</source>
+            <translation>Graph smoothing</translation>
+        </message>
+        <message>
+            <source>IdentificationThreshold</source>
+            <translation>Identification threshold</translation>
+        </message>
+        <message>
+            <source>IsIdentificationEnabled</source>
+            <translation>Enable identification</translation>
+        </message>
+        <message>
+            <source>IsScreenRecording</source>
+            <translation>Record the screen</translation>
+        </message>
+        <message>
+            <source>Language</source>
+            <translation>Language</translation>
+        </message>
+        <message>
+            <source>LastBatchPath</source>
+            <translation>Last batch folder</translation>
+        </message>
+        <message>
+            <source>LastCamera</source>
+            <translation>Last camera</translation>
+        </message>
+        <message>
+            <source>LastSession</source>
+            <translation>Last session</translation>
+        </message>
+        <message>
+            <source>LiveResultsTCPFeed</source>
+            <translation>Live results feed</translation>
+        </message>
+        <message>
+            <source>MaxAUValue</source>
+            <translation>Largest AU value</translation>
+        </message>
+        <message>
+            <source>MaxAngleX</source>
+            <translation>Largest angle X</translation>
+        </message>
+        <message>
+            <source>MaxAngleY</source>
+            <translation>Largest angle Y</translation>
+        </message>
+        <message>
+            <source>MaxAngleZ</source>
+            <translation>Largest angle Z</translation>
+        </message>
+        <message>
+            <source>Penalty</source>
+            <translation>Emotion conflict penalty</translation>
+        </message>
+        <message>
+            <source>Plume</source>
+            <translation>Gaze trail length</translation>
+        </message>
+        <message>
+            <source>RecentSourcesString</source>
+            <translation>Recent sources</translation>
+        </message>
+        <message>
+            <source>RecordAudio</source>
+            <translation>Record audio</translation>
+        </message>
+        <message>
+            <source>RecordFrameRate</source>
+            <translation>Recording frame rate</translation>
+        </message>
+        <message>
+            <source>RecordPath</source>
+            <translation>Recordings folder</translation>
+        </message>
+        <message>
+            <source>Recording</source>
+            <translation>Recording</translation>
+        </message>
+        <message>
+            <source>RecordingScreen</source>
+            <translation>Screen recording</translation>
+        </message>
+        <message>
+            <source>RecordsPath</source>
+            <translation>Recordings folder</translation>
+        </message>
+        <message>
+            <source>ResultsAsGraphic</source>
+            <translation>Results as graphs</translation>
+        </message>
+        <message>
+            <source>ScreenRecordFrameRate</source>
+            <translation>Screen recording frame rate</translation>
+        </message>
+        <message>
+            <source>ShowAUsInResults</source>
+            <translation>Show AUs in results</translation>
+        </message>
+        <message>
+            <source>ShowEyeTracking</source>
+            <translation>Show eye tracking</translation>
+        </message>
+        <message>
+            <source>ShowFaceBox</source>
+            <translation>Show face box</translation>
+        </message>
+        <message>
+            <source>ShowFacePoints</source>
+            <translation>Show face points</translation>
+        </message>
+        <message>
+            <source>ShowFixations</source>
+            <translation>Show fixations</translation>
+        </message>
+        <message>
+            <source>ShowPoseAnglesInResults</source>
+            <translation>Show head pose angles in results</translation>
+        </message>
+        <message>
+            <source>ShowShadowMap</source>
+            <translation>Show heat map</translation>
+        </message>
+        <message>
+            <source>StartWithWindows</source>
+            <translation>Start with the system</translation>
+        </message>
+        <message>
+            <source>VisibleHeaders</source>
+            <translation>Visible graphs</translation>
+        </message>
+    </context>
+    <context>
+        <name>PropertyListControl</name>
+        <message>
+            <source>Выбрать папку</source>
+            <translation>Choose folder</translation>
+        </message>
+    </context>
+    <context>
+        <name>SorvexLanguage</name>
+        <message>
+            <source>en_US</source>
+            <translation>English</translation>
+        </message>
+        <message>
+            <source>ru_RU</source>
+            <translation>Russian</translation>
+        </message>
+    </context>
 </TS>

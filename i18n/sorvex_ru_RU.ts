@@ -1,38 +1,271 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
-<context>
-    <name>Emotion</name>
-    <message>
-        <source>anger</source>
-        <translation>Гнев</translation>
-    </message>
-    <message>
-        <source>disgust</source>
-        <translation>Отвращение</translation>
-    </message>
-    <message>
-        <source>fear</source>
-        <translation>Страх</translation>
-    </message>
-    <message>
-        <source>happy</source>
-        <translation>Радость</translation>
-    </message>
-    <message>
-        <source>sadness</source>
-        <translation>Грусть</translation>
-    </message>
-    <message>
-        <source>surprise</source>
-        <translation>Удивление</translation>
-    </message>
-</context>
-<context>
-    <name>PropertyListControl</name>
-    <message>
-        <source>Выбрать папку</source>
-        <translation>Выбрать папку</translation>
-    </message>
-</context>
+    <context>
+        <name>APIReferenceBuilder</name>
+        <message>
+            <source>Arguments</source>
+            <translation>Аргументы</translation>
+        </message>
+        <message>
+            <source>Returns</source>
+            <translation>Возвращает</translation>
+        </message>
+        <message>
+            <source>Usage</source>
+            <translation>Использование</translation>
+        </message>
+        <message>
+            <source>or</source>
+            <translation>или</translation>
+        </message>
+    </context>
+    <context>
+        <name>Emotion</name>
+        <message>
+            <source>anger</source>
+            <translation>Гнев</translation>
+        </message>
+        <message>
+            <source>disgust</source>
+            <translation>Отвращение</translation>
+        </message>
+        <message>
+            <source>fear</source>
+            <translation>Страх</translation>
+        </message>
+        <message>
+            <source>happy</source>
+            <translation>Радость</translation>
+        </message>
+        <message>
+            <source>sadness</source>
+            <translation>Грусть</translation>
+        </message>
+        <message>
+            <source>surprise</source>
+            <translation>Удивление</translation>
+        </message>
+    </context>
+    <context>
+        <name>Generic</name>
+        <message>
+            <source>1.Common</source>
+            <translation>Общие</translation>
+        </message>
+        <message>
+            <source>2.View</source>
+            <translation>Вид</translation>
+        </message>
+        <message>
+            <source>3.BatchProcessing</source>
+            <translation>Пакетная обработка</translation>
+        </message>
+        <message>
+            <source>4.ET</source>
+            <translation>Айтрекинг</translation>
+        </message>
+        <message>
+            <source>AllowMultipleInstances</source>
+            <translation>Разрешить несколько копий программы</translation>
+        </message>
+        <message>
+            <source>AutoStartBatchProcessing</source>
+            <translation>Автоматически запускать пакетную обработку</translation>
+        </message>
+        <message>
+            <source>AutoStartCamera</source>
+            <translation>Автоматически запускать камеру</translation>
+        </message>
+        <message>
+            <source>BatchPath</source>
+            <translation>Папка пакетной обработки</translation>
+        </message>
+        <message>
+            <source>BatchToOneFile</source>
+            <translation>Пакетная обработка в один файл</translation>
+        </message>
+        <message>
+            <source>BlurThreshold</source>
+            <translation>Порог размытия</translation>
+        </message>
+        <message>
+            <source>CheckAUs</source>
+            <translation>Проверять AU</translation>
+        </message>
+        <message>
+            <source>CheckAngles</source>
+            <translation>Проверять углы головы</translation>
+        </message>
+        <message>
+            <source>CheckForBlur</source>
+            <translation>Проверять размытие</translation>
+        </message>
+        <message>
+            <source>EnableIpCamera</source>
+            <translation>Включить IP-камеру</translation>
+        </message>
+        <message>
+            <source>ExportPath</source>
+            <translation>Папка экспорта</translation>
+        </message>
+        <message>
+            <source>FixationLength</source>
+            <translation>Длительность фиксации</translation>
+        </message>
+        <message>
+            <source>GraphicHeight</source>
+            <translation>Высота графика</translation>
+        </message>
+        <message>
+            <source>GraphicSmoothing</source>
+            <translation>Сглаживание графика</translation>
+        </message>
+        <message>
+            <source>IdentificationThreshold</source>
+            <translation>Порог идентификации</translation>
+        </message>
+        <message>
+            <source>IsIdentificationEnabled</source>
+            <translation>Включить идентификацию</translation>
+        </message>
+        <message>
+            <source>IsScreenRecording</source>
+            <translation>Записывать экран</translation>
+        </message>
+        <message>
+            <source>Language</source>
+            <translation>Язык</translation>
+        </message>
+        <message>
+            <source>LastBatchPath</source>
+            <translation>Последняя папка пакетной обработки</translation>
+        </message>
+        <message>
+            <source>LastCamera</source>
+            <translation>Последняя камера</translation>
+        </message>
+        <message>
+            <source>LastSession</source>
+            <translation>Последний сеанс</translation>
+        </message>
+        <message>
+            <source>LiveResultsTCPFeed</source>
+            <translation>Передача результатов по сети</translation>
+        </message>
+        <message>
+            <source>MaxAUValue</source>
+            <translation>Наибольшее значение AU</translation>
+        </message>
+        <message>
+            <source>MaxAngleX</source>
+            <translation>Наибольший угол X</translation>
+        </message>
+        <message>
+            <source>MaxAngleY</source>
+            <translation>Наибольший угол Y</translation>
+        </message>
+        <message>
+            <source>MaxAngleZ</source>
+            <translation>Наибольший угол Z</translation>
+        </message>
+        <message>
+            <source>Penalty</source>
+            <translation>Штраф за конфликт эмоций</translation>
+        </message>
+        <message>
+            <source>Plume</source>
+            <translation>Длина шлейфа взгляда</translation>
+        </message>
+        <message>
+            <source>RecentSourcesString</source>
+            <translation>Недавние источники</translation>
+        </message>
+        <message>
+            <source>RecordAudio</source>
+            <translation>Записывать звук</translation>
+        </message>
+        <message>
+            <source>RecordFrameRate</source>
+            <translation>Частота кадров записи</translation>
+        </message>
+        <message>
+            <source>RecordPath</source>
+            <translation>Папка записей</translation>
+        </message>
+        <message>
+            <source>Recording</source>
+            <translation>Запись</translation>
+        </message>
+        <message>
+            <source>RecordingScreen</source>
+            <translation>Запись экрана</translation>
+        </message>
+        <message>
+            <source>RecordsPath</source>
+            <translation>Папка записей</translation>
+        </message>
+        <message>
+            <source>ResultsAsGraphic</source>
+            <translation>Результаты в виде графиков</translation>
+        </message>
+        <message>
+            <source>ScreenRecordFrameRate</source>
+            <translation>Частота кадров записи экрана</translation>
+        </message>
+        <message>
+            <source>ShowAUsInResults</source>
+            <translation>Показывать AU в результатах</translation>
+        </message>
+        <message>
+            <source>ShowEyeTracking</source>
+            <translation>Показывать траекторию взгляда</translation>
+        </message>
+        <message>
+            <source>ShowFaceBox</source>
+            <translation>Показывать рамку лица</translation>
+        </message>
+        <message>
+            <source>ShowFacePoints</source>
+            <translation>Показывать точки лица</translation>
+        </message>
+        <message>
+            <source>ShowFixations</source>
+            <translation>Показывать фиксации</translation>
+        </message>
+        <message>
+            <source>ShowPoseAnglesInResults</source>
+            <translation>Показывать углы поворота головы</translation>
+        </message>
+        <message>
+            <source>ShowShadowMap</source>
+            <translation>Показывать тепловую карту</translation>
+        </message>
+        <message>
+            <source>StartWithWindows</source>
+            <translation>Запускать вместе с системой</translation>
+        </message>
+        <message>
+            <source>VisibleHeaders</source>
+            <translation>Видимые графики</translation>
+        </message>
+    </context>
+    <context>
+        <name>PropertyListControl</name>
+        <message>
+            <source>Выбрать папку</source>
+            <translation>Выбрать папку</translation>
+        </message>
+    </context>
+    <context>
+        <name>SorvexLanguage</name>
+        <message>
+            <source>en_US</source>
+            <translation>English</translation>
+        </message>
+        <message>
+            <source>ru_RU</source>
+            <translation>Русский</translation>
+        </message>
+    </context>
 </TS>

@@ -14,6 +14,8 @@
 
 #include <exception>
 
+#include <sys/socket.h>
+
 namespace http = boost::beast::http;
 
 struct HttpRequestParser
@@ -24,6 +26,10 @@ struct HttpRequestParser
 namespace {
 
 constexpr qint64 kMaxHeaderLimit = 0xffffffffLL;
+// Bytes read ahead of the parser at most while a request is being served.
+constexpr int kPendingLimit = 1 << 20;
+// The longest wait for a closing peer.
+constexpr int kLingerMs = 2000;
 
 bool isMultipart(const http::request<http::string_body> &message)
 {
@@ -55,6 +61,7 @@ HttpConnection::~HttpConnection()
 void HttpConnection::handleConnection(qintptr descriptor)
 {
     m_closing = false;
+    m_sendingShut = false;
     m_buffer.clear();
     resetParser();
     if (m_settings.sslWanted()) {
@@ -70,6 +77,7 @@ void HttpConnection::handleConnection(qintptr descriptor)
         m_onIdle();
         return;
     }
+    m_socket->setReadBufferSize(kPendingLimit);
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     // Queued: the socket may report the end from inside one of our own calls on it.
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::onDisconnected,
@@ -91,9 +99,17 @@ void HttpConnection::resetParser()
 
 void HttpConnection::onReadyRead()
 {
-    if (!m_socket || m_closing)
+    if (!m_socket)
         return;
+    if (m_closing) {
+        m_socket->readAll();
+        return;
+    }
     m_readTimer.start();
+    // While a request is served, later bytes wait in the socket: a client that floods a busy
+    // connection meets TCP's back pressure instead of growing our memory.
+    if (m_processing && m_buffer.size() >= kPendingLimit)
+        return;
     m_buffer += m_socket->readAll();
     if (!m_processing)
         processBuffer();
@@ -223,9 +239,36 @@ void HttpConnection::closeConnection()
     if (!m_socket || m_closing)
         return;
     m_closing = true;
-    m_socket->disconnectFromHost();
-    // A peer that never reads the last reply does not keep the connection thread.
-    QTimer::singleShot(m_settings.readTimeout, m_socket, [socket = m_socket] { socket->abort(); });
+    // A peer that never reads the last reply, or never stops sending, does not keep the
+    // connection thread.
+    QTimer::singleShot(qMin(m_settings.readTimeout, kLingerMs), m_socket,
+                       [socket = m_socket] { socket->abort(); });
+    if (qobject_cast<QSslSocket *>(m_socket)) {
+        m_socket->disconnectFromHost();
+        return;
+    }
+    // Closing while the peer still sends (the rest of a refused body, pipelined requests)
+    // would reset the connection and could destroy the reply before the peer reads it. So
+    // the sending side is shut once the reply is out and what still comes is read away until
+    // the peer closes.
+    if (m_socket->bytesToWrite() == 0) {
+        shutdownSending();
+        return;
+    }
+    connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_socket && m_socket->bytesToWrite() == 0)
+            shutdownSending();
+    });
+}
+
+void HttpConnection::shutdownSending()
+{
+    if (!m_socket || m_sendingShut)
+        return;
+    m_sendingShut = true;
+    m_socket->flush();
+    if (::shutdown(int(m_socket->socketDescriptor()), SHUT_WR) != 0)
+        m_socket->disconnectFromHost();
 }
 
 void HttpConnection::onDisconnected()
@@ -238,6 +281,7 @@ void HttpConnection::onDisconnected()
     m_buffer.clear();
     m_buffer.squeeze();
     m_closing = false;
+    m_sendingShut = false;
     resetParser();
     m_onIdle();
 }

@@ -37,6 +37,7 @@ private:
     void serve();
     void replyError(int code, const QByteArray &text);
     void closeConnection();
+    void shutdownSending();
     void onDisconnected();
     void resetParser();
 
@@ -50,5 +51,6 @@ private:
     QByteArray m_buffer;
     bool m_headerHandled = false;
     bool m_closing = false;
+    bool m_sendingShut = false;
     bool m_processing = false;
 };

@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QSslSocket>
 
+#include <memory>
+
 namespace {
 
 constexpr int kRefusalWaitMs = 2000;

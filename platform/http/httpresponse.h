@@ -36,6 +36,8 @@ public:
     // False when the connection is gone; the rest of the reply is then dropped.
     bool write(const QByteArray &data, bool lastPart = false);
     bool hasSentLastPart() const { return m_sentLastPart; }
+    // A reply to HEAD sends its headers only; a handler may skip producing the body.
+    bool isHeadRequest() const { return m_headRequest; }
     bool headersSent() const { return m_headersSent; }
     bool isConnected() const;
     // Whether the connection must close once this reply is out (no length and no chunking).

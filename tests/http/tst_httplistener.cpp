@@ -387,6 +387,11 @@ void TestHttpListener::badInput_data()
     QTest::newRow("bad version") << QByteArray("GET / HTTP/9\r\n\r\n") << QByteArray("400");
     QTest::newRow("1 MB line") << QByteArray(1 << 20, 'A') << QByteArray("413");
     QTest::newRow("10000 headers") << headers << QByteArray("200");
+    // The whole body comes at once: the refusal must still reach the client.
+    QTest::newRow("body over limit")
+        << "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n" +
+            QByteArray(3000000, 'b')
+        << QByteArray("413");
     QTest::newRow("bad length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n")
                                 << QByteArray("400");
 }
@@ -401,6 +406,9 @@ void TestHttpListener::badInput()
     socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
     QVERIFY(socket.waitForConnected(2000));
     socket.write(bytes);
+    // Everything is sent before the client reads anything.
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(2000)) { }
+    QThread::msleep(100);
     QByteArray reply;
     QVERIFY(waitClosed(socket, 5000, &reply));
     QVERIFY2(reply.startsWith("HTTP/1.1 " + status), reply.left(200).constData());

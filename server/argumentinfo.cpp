@@ -1,0 +1,5 @@
+#include "argumentinfo.h"
+
+ArgumentInfo::ArgumentInfo(const QString &name, const QString &description)
+    : name(name), description(description)
+{ }

@@ -1,0 +1,7 @@
+#pragma once
+
+// Where a command was called from.
+enum Referrer {
+    HttpReferrer = 0,
+    WebSocketReferrer = 1,
+};
