@@ -17,7 +17,8 @@ struct FaceDetection
     bool success = false; // a face was found
     double confidence = 0.0;
 
-    // Frame pixels: the 68 landmarks of the face, then the left and the right pupil.
+    // Frame pixels: the 68 landmarks of the face, then the left and the right pupil (left and
+    // right as seen in the image: the pupil of the eye of points 36-41 first).
     QList<QPoint> landmarks;
 
     // Indexed by the FaceProcessor::AUName value of the AU.
@@ -25,12 +26,16 @@ struct FaceDetection
     QVector<bool> auPresences;
     QVector<int> auNormed; // 0..100
 
-    QVector3D gazeLeft;  // unit gaze vector of the left eye (camera coordinates)
+    // Camera coordinates: x to the image's right, y down, z away from the camera.
+    QVector3D gazeLeft; // unit gaze vector of the left eye (as seen in the image)
     QVector3D gazeRight; // unit gaze vector of the right eye
-    QVector2D gazeAngle; // radians: x to the side, y up and down
+    QVector2D gazeAngle; // radians: x positive to the image's right, y positive downwards
 
-    QVector3D headTranslation; // millimetres, camera coordinates
-    QVector3D headRotation;    // radians: pitch (x), yaw (y), roll (z)
+    QVector3D headTranslation; // millimetres, camera coordinates of the head's centre
+    // Radians: pitch (x), yaw (y), roll (z) of R = Rx * Ry * Rz in camera coordinates. Positive
+    // pitch: looking down; positive yaw: the nose turned to the image's left; positive roll:
+    // the head turned clockwise on screen.
+    QVector3D headRotation;
 
     int faceId = 0;
 

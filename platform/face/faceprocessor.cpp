@@ -1,10 +1,111 @@
 #include "faceprocessor.h"
 
+#include "auestimator.h"
+#include "facefinder.h"
+#include "gazeestimator.h"
+#include "headposeestimator.h"
+#include "landmarkmodel.h"
+#include "pupilfinder.h"
+
+#include <QDebug>
 #include <QMetaEnum>
 
-FaceProcessor::FaceProcessor(QObject *parent)
-    : QObject(parent)
+#include <opencv2/imgproc.hpp>
+
+#include <dlib/image_processing/shape_predictor.h>
+#include <dlib/opencv/cv_image.h>
+
+#include <cmath>
+
+static_assert(FaceProcessor::auCount == AuEstimator::auCount, "one AU list");
+
+namespace {
+
+// Detector scores of dlib's face detector run from about 0 (a doubtful face) to about 3.
+double confidenceOf(double score)
 {
+    return 1.0 / (1.0 + std::exp(-2.0 * (score + 0.5)));
+}
+
+cv::Mat toGrey(const cv::Mat &frame)
+{
+    cv::Mat image = frame;
+    // 16-bit images use the whole range, floating-point ones 0 to 1.
+    if (image.depth() == CV_16U)
+        image.convertTo(image, CV_8U, 1.0 / 257.0);
+    else if (image.depth() == CV_32F || image.depth() == CV_64F)
+        image.convertTo(image, CV_8U, 255.0);
+    else if (image.depth() != CV_8U)
+        image.convertTo(image, CV_8U);
+    cv::Mat grey;
+    switch (image.channels()) {
+    case 1:
+        grey = image;
+        break;
+    case 3:
+        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+        break;
+    case 4:
+        cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
+        break;
+    default:
+        break;
+    }
+    return grey;
+}
+
+cv::Point2f eyeCentre(const std::vector<cv::Point2f> &points, int first)
+{
+    cv::Point2f centre;
+    for (int i = first; i < first + 6; ++i)
+        centre += points[i];
+    return centre * (1.0f / 6.0f);
+}
+
+// The face turned upright and scaled so the eye centres land at fixed places of the crop.
+cv::Mat alignFace(const cv::Mat &frame, const std::vector<cv::Point2f> &points)
+{
+    const cv::Point2f left = eyeCentre(points, 36);
+    const cv::Point2f right = eyeCentre(points, 42);
+    const cv::Point2f delta = right - left;
+    const double distance = std::hypot(delta.x, delta.y);
+    if (distance < 1.0)
+        return cv::Mat();
+    const double size = FaceProcessor::alignedSize;
+    const double scale = size * 0.36 / distance;
+    const double angle = std::atan2(delta.y, delta.x) * 180.0 / CV_PI;
+    const cv::Point2f middle = (left + right) * 0.5f;
+    cv::Mat transform = cv::getRotationMatrix2D(middle, angle, scale);
+    transform.at<double>(0, 2) += size * 0.5 - middle.x;
+    transform.at<double>(1, 2) += size * 0.38 - middle.y;
+    cv::Mat aligned;
+    cv::warpAffine(frame, aligned, transform, cv::Size(int(size), int(size)), cv::INTER_LINEAR,
+                   cv::BORDER_CONSTANT);
+    return aligned;
+}
+
+QVector3D toQt(const cv::Vec3d &v)
+{
+    return QVector3D(float(v[0]), float(v[1]), float(v[2]));
+}
+
+QVector3D toQt(const cv::Vec3f &v)
+{
+    return QVector3D(v[0], v[1], v[2]);
+}
+
+} // namespace
+
+FaceProcessor::FaceProcessor(QObject *parent)
+    : QObject(parent), m_pose(new HeadPoseEstimator), m_aus(new AuEstimator),
+      m_stillAus(new AuEstimator)
+{
+    m_predictor = LandmarkModel::shared();
+    try {
+        m_finder.reset(new FaceFinder);
+    } catch (const std::exception &e) {
+        qWarning() << "Face detector unavailable:" << e.what();
+    }
 }
 
 FaceProcessor::~FaceProcessor() = default;
@@ -21,34 +122,147 @@ QMap<QString, int> FaceProcessor::AUNames()
 QMap<int, QString> FaceProcessor::AUDescriptions()
 {
     return {
-        {AU01, QStringLiteral("Inner brow raiser")}, {AU02, QStringLiteral("Outer brow raiser")},
-        {AU04, QStringLiteral("Brow lowerer")},      {AU05, QStringLiteral("Upper lid raiser")},
-        {AU06, QStringLiteral("Cheek raiser")},      {AU07, QStringLiteral("Lid tightener")},
-        {AU09, QStringLiteral("Nose wrinkler")},     {AU10, QStringLiteral("Upper lip raiser")},
-        {AU12, QStringLiteral("Lip corner puller")}, {AU14, QStringLiteral("Dimpler")},
-        {AU15, QStringLiteral("Lip corner depressor")}, {AU17, QStringLiteral("Chin raiser")},
-        {AU20, QStringLiteral("Lip stretcher")},     {AU23, QStringLiteral("Lip tightener")},
-        {AU25, QStringLiteral("Lips part")},         {AU26, QStringLiteral("Jaw drop")},
-        {AU28, QStringLiteral("Lip suck")},          {AU45, QStringLiteral("Blink")},
+        { AU01, QStringLiteral("Inner brow raiser") },
+        { AU02, QStringLiteral("Outer brow raiser") },
+        { AU04, QStringLiteral("Brow lowerer") },
+        { AU05, QStringLiteral("Upper lid raiser") },
+        { AU06, QStringLiteral("Cheek raiser") },
+        { AU07, QStringLiteral("Lid tightener") },
+        { AU09, QStringLiteral("Nose wrinkler") },
+        { AU10, QStringLiteral("Upper lip raiser") },
+        { AU12, QStringLiteral("Lip corner puller") },
+        { AU14, QStringLiteral("Dimpler") },
+        { AU15, QStringLiteral("Lip corner depressor") },
+        { AU17, QStringLiteral("Chin raiser") },
+        { AU20, QStringLiteral("Lip stretcher") },
+        { AU23, QStringLiteral("Lip tightener") },
+        { AU25, QStringLiteral("Lips part") },
+        { AU26, QStringLiteral("Jaw drop") },
+        { AU28, QStringLiteral("Lip suck") },
+        { AU45, QStringLiteral("Blink") },
     };
 }
 
 FaceDetection FaceProcessor::detect(const cv::Mat &frame, qint64 timestampMs, bool)
 {
-    // Placeholder until the detector lands: no face is ever found.
-    Q_UNUSED(frame)
-    FaceDetection detection;
-    detection.timestamp = timestampMs;
-    m_lastAlignedFace.release();
-    return detection;
+    if (timestampMs == 0 || timestampMs < m_lastTimestamp) {
+        if (m_finder)
+            m_finder->reset();
+        m_pose->reset();
+        m_aus->reset();
+    }
+    m_lastTimestamp = timestampMs;
+    return analyse(frame, timestampMs, false);
 }
 
 FaceDetection FaceProcessor::detectSingle(const cv::Mat &image)
 {
-    return detect(image, 0);
+    return analyse(image, 0, true);
 }
 
 cv::Mat FaceProcessor::getLastAlignedFace() const
 {
     return m_lastAlignedFace.clone();
+}
+
+bool FaceProcessor::calibrateNeutral(const cv::Mat &image)
+{
+    const FaceDetection neutral = detectSingle(image);
+    if (!neutral.success)
+        return false;
+    std::vector<cv::Point2f> points;
+    for (int i = 0; i < 68; ++i)
+        points.emplace_back(neutral.landmarks.at(i).x(), neutral.landmarks.at(i).y());
+    const AuEstimator::Measures measures = AuEstimator::measure(points);
+    m_aus->setNeutral(measures);
+    m_stillAus->setNeutral(measures);
+    return true;
+}
+
+int FaceProcessor::wholeFrameSearches() const
+{
+    return m_finder ? m_finder->wholeSearches() : 0;
+}
+
+FaceDetection FaceProcessor::analyse(const cv::Mat &frame, qint64 timestampMs, bool still)
+{
+    FaceDetection detection;
+    detection.timestamp = timestampMs;
+    m_lastAlignedFace.release();
+    if (frame.empty() || !m_predictor || !m_finder)
+        return detection;
+    try {
+        const cv::Mat grey = toGrey(frame);
+        if (grey.empty() || !measure(frame, grey, still, &detection))
+            return FaceDetection { 0, timestampMs };
+    } catch (const std::exception &e) {
+        qWarning() << "Face analysis failed:" << e.what();
+        m_lastAlignedFace.release();
+        m_finder->reset();
+        return FaceDetection { 0, timestampMs };
+    } catch (...) {
+        qWarning() << "Face analysis failed";
+        m_lastAlignedFace.release();
+        m_finder->reset();
+        return FaceDetection { 0, timestampMs };
+    }
+    return detection;
+}
+
+bool FaceProcessor::measure(const cv::Mat &frame, const cv::Mat &grey, bool still,
+                            FaceDetection *detection)
+{
+    cv::Rect box;
+    double score = 0;
+    const bool found =
+        still ? m_finder->findInStill(grey, &box, &score) : m_finder->find(grey, &box, &score);
+    if (!found)
+        return false;
+
+    const dlib::rectangle rect(box.x, box.y, box.x + box.width - 1, box.y + box.height - 1);
+    const dlib::full_object_detection shape =
+        (*m_predictor)(dlib::cv_image<unsigned char>(grey), rect);
+    std::vector<cv::Point2f> points;
+    for (unsigned long i = 0; i < shape.num_parts(); ++i)
+        points.emplace_back(float(shape.part(i).x()), float(shape.part(i).y()));
+
+    HeadPoseEstimator::Pose pose;
+    HeadPoseEstimator stillPose;
+    HeadPoseEstimator &poseEstimator = still ? stillPose : *m_pose;
+    if (!poseEstimator.estimate(points, grey.size(), &pose))
+        return false;
+
+    const cv::Point2f leftPupil =
+        PupilFinder::find(grey, std::vector<cv::Point2f>(points.begin() + 36, points.begin() + 42));
+    const cv::Point2f rightPupil =
+        PupilFinder::find(grey, std::vector<cv::Point2f>(points.begin() + 42, points.begin() + 48));
+    const cv::Matx33d camera = HeadPoseEstimator::cameraMatrix(grey.size());
+    const cv::Vec3f gazeLeft = GazeEstimator::eyeGaze(leftPupil, false, pose, camera);
+    const cv::Vec3f gazeRight = GazeEstimator::eyeGaze(rightPupil, true, pose, camera);
+    const cv::Vec2f gazeAngles = GazeEstimator::gazeAngles(gazeLeft, gazeRight);
+
+    const AuEstimator::Measures measures = AuEstimator::measure(points);
+    const AuEstimator::Result aus =
+        still ? m_stillAus->evaluateStill(measures) : m_aus->estimate(measures);
+
+    detection->success = true;
+    detection->confidence = confidenceOf(score);
+    for (const auto &p : points)
+        detection->landmarks.append(QPoint(int(std::lround(p.x)), int(std::lround(p.y))));
+    detection->landmarks.append(
+        QPoint(int(std::lround(leftPupil.x)), int(std::lround(leftPupil.y))));
+    detection->landmarks.append(
+        QPoint(int(std::lround(rightPupil.x)), int(std::lround(rightPupil.y))));
+    for (int i = 0; i < auCount; ++i) {
+        detection->auIntensities.append(aus.intensity[i]);
+        detection->auPresences.append(aus.presence[i]);
+        detection->auNormed.append(aus.normed[i]);
+    }
+    detection->gazeLeft = toQt(gazeLeft);
+    detection->gazeRight = toQt(gazeRight);
+    detection->gazeAngle = QVector2D(gazeAngles[0], gazeAngles[1]);
+    detection->headTranslation = toQt(pose.translation);
+    detection->headRotation = toQt(pose.rotation);
+    m_lastAlignedFace = alignFace(frame, points);
+    return true;
 }

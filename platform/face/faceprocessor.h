@@ -8,9 +8,22 @@
 
 #include <opencv2/core.hpp>
 
-// Finds a face in a frame and measures it: landmarks, pupils, head pose, gaze and action
-// units. One processor serves one source: frames of a video come in time order on one
-// thread. Not thread-safe; no exception leaves it.
+#include <memory>
+
+class FaceFinder;
+class HeadPoseEstimator;
+class AuEstimator;
+
+namespace dlib {
+class shape_predictor;
+}
+
+// Finds a face in a frame and measures it: 68 landmarks and both pupils, head pose, gaze and
+// 18 action units. One processor serves one source: frames of a video come in time order on
+// one thread; a timestamp of 0, or one earlier than the last, starts a new sequence (the face
+// is searched afresh and the AU baseline starts again from the population's neutral face).
+// The landmark model is shared by all processors of the process. Not thread-safe; no
+// exception leaves it: a failure is a detection without success.
 class FaceProcessor : public QObject
 {
     Q_OBJECT
@@ -39,6 +52,8 @@ public:
     };
     Q_ENUM(AUName)
     static constexpr int auCount = 18;
+    // Side of the aligned face in pixels.
+    static constexpr int alignedSize = 160;
 
     explicit FaceProcessor(QObject *parent = nullptr);
     ~FaceProcessor() override;
@@ -50,12 +65,28 @@ public:
 
     // A frame of a sequence. An empty frame gives a record without success.
     FaceDetection detect(const cv::Mat &frame, qint64 timestampMs, bool unused = false);
-    // A still image, measured on its own.
+    // A still image, measured on its own against the population's neutral face (or the
+    // calibration below).
     FaceDetection detectSingle(const cv::Mat &image);
     // A 160x160 crop of the face the last detection found, aligned by the eyes; a new image
     // each call, empty when the last detection found no face.
     cv::Mat getLastAlignedFace() const;
 
+    // Makes the face in this image the person's neutral face: AUs are measured against it
+    // from now on, in every sequence, until the next calibration. False when it has no face.
+    bool calibrateNeutral(const cv::Mat &image);
+    // Whole-frame face searches made so far (the expensive step; for the bench and tests).
+    int wholeFrameSearches() const;
+
 private:
+    FaceDetection analyse(const cv::Mat &frame, qint64 timestampMs, bool still);
+    bool measure(const cv::Mat &frame, const cv::Mat &grey, bool still, FaceDetection *detection);
+
+    std::shared_ptr<const dlib::shape_predictor> m_predictor;
+    std::unique_ptr<FaceFinder> m_finder;
+    std::unique_ptr<HeadPoseEstimator> m_pose;
+    std::unique_ptr<AuEstimator> m_aus;
+    std::unique_ptr<AuEstimator> m_stillAus;
+    qint64 m_lastTimestamp = -1;
     cv::Mat m_lastAlignedFace;
 };

@@ -1,0 +1,149 @@
+// sorvex-bench face VIDEO: the face processor against a naive dlib pipeline on every frame.
+// sorvex-bench images [--neutral IMAGE] FILE...: head angles and normed AUs of still images.
+
+#include "benchregistry.h"
+
+#include "faceprocessor.h"
+#include "landmarkmodel.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <dlib/image_processing/frontal_face_detector.h>
+#include <dlib/image_processing/shape_predictor.h>
+#include <dlib/opencv/cv_image.h>
+
+#include <vector>
+
+namespace {
+
+// Frames held in memory so that decoding is not timed; enough for the test clips.
+constexpr int maxFrames = 1500;
+
+std::vector<cv::Mat> readFrames(const QString &path, double *fps)
+{
+    std::vector<cv::Mat> frames;
+    cv::VideoCapture capture(path.toStdString());
+    *fps = capture.get(cv::CAP_PROP_FPS);
+    cv::Mat frame;
+    while (int(frames.size()) < maxFrames && capture.read(frame))
+        frames.push_back(frame.clone());
+    return frames;
+}
+
+// What a first attempt would do: the detector over the whole colour frame, then the
+// landmarks of the first face, every frame.
+std::vector<bool> runNaive(const std::vector<cv::Mat> &frames, double *seconds)
+{
+    dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    const auto predictor = LandmarkModel::shared();
+    std::vector<bool> found;
+    QElapsedTimer timer;
+    timer.start();
+    for (const cv::Mat &frame : frames) {
+        const dlib::cv_image<dlib::bgr_pixel> image(frame);
+        const std::vector<dlib::rectangle> faces = detector(image);
+        if (!faces.empty() && predictor)
+            (*predictor)(image, faces.front());
+        found.push_back(!faces.empty());
+    }
+    *seconds = timer.nsecsElapsed() / 1e9;
+    return found;
+}
+
+std::vector<bool> runProcessor(const std::vector<cv::Mat> &frames, double fps, double *seconds,
+                               int *wholeSearches)
+{
+    FaceProcessor processor;
+    std::vector<bool> found;
+    QElapsedTimer timer;
+    timer.start();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const qint64 timestamp = qint64(1000.0 / (fps > 0 ? fps : 25.0) * double(i));
+        found.push_back(processor.detect(frames[i], timestamp).success);
+    }
+    *seconds = timer.nsecsElapsed() / 1e9;
+    *wholeSearches = processor.wholeFrameSearches();
+    return found;
+}
+
+int benchFace(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (args.size() != 1) {
+        err << "usage: sorvex-bench face VIDEO\n";
+        return 2;
+    }
+    double fps = 0;
+    const std::vector<cv::Mat> frames = readFrames(args.first(), &fps);
+    if (frames.empty()) {
+        err << "no frames in " << args.first() << "\n";
+        return 1;
+    }
+    double ourSeconds = 0, naiveSeconds = 0;
+    int wholeSearches = 0;
+    const std::vector<bool> ours = runProcessor(frames, fps, &ourSeconds, &wholeSearches);
+    const std::vector<bool> naive = runNaive(frames, &naiveSeconds);
+    int found = 0, naiveFound = 0, differing = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        found += ours[i];
+        naiveFound += naive[i];
+        differing += ours[i] != naive[i];
+    }
+    const double n = double(frames.size());
+    const double ourFps = n / ourSeconds;
+    const double naiveFps = n / naiveSeconds;
+    out << "frames " << frames.size() << " " << frames.front().cols << "x" << frames.front().rows
+        << ", whole-frame searches " << wholeSearches << ", landmark model loads "
+        << LandmarkModel::loadCount() << "\n";
+    out << "naive found=" << naiveFound << "/" << frames.size() << ", frames found differently "
+        << differing << "\n";
+    out << QString::asprintf("face fps=%.1f naive_fps=%.1f ratio=%.2f found=%d/%d\n", ourFps,
+                             naiveFps, ourFps / naiveFps, found, int(frames.size()));
+    return 0;
+}
+
+int benchImages(QStringList args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QString neutral;
+    if (args.size() >= 2 && args.first() == QLatin1String("--neutral")) {
+        neutral = args.at(1);
+        args = args.mid(2);
+    }
+    if (args.isEmpty()) {
+        err << "usage: sorvex-bench images [--neutral IMAGE] FILE...\n";
+        return 2;
+    }
+    FaceProcessor processor;
+    if (!neutral.isEmpty() && !processor.calibrateNeutral(cv::imread(neutral.toStdString()))) {
+        err << "no face in the neutral image " << neutral << "\n";
+        return 1;
+    }
+    QStringList header { QStringLiteral("file"), QStringLiteral("success"), QStringLiteral("pitch"),
+                         QStringLiteral("yaw"), QStringLiteral("roll") };
+    header << FaceProcessor::AUNames().keys();
+    out << header.join(QLatin1Char(',')) << "\n";
+    for (const QString &file : qAsConst(args)) {
+        const FaceDetection face = processor.detectSingle(cv::imread(file.toStdString()));
+        const QVector3D angles = face.headPositionAnglesDegrees();
+        QStringList row { file, QString::number(face.success ? 1 : 0),
+                          QString::number(angles.x(), 'f', 1), QString::number(angles.y(), 'f', 1),
+                          QString::number(angles.z(), 'f', 1) };
+        for (int i = 0; i < FaceProcessor::auCount; ++i)
+            row << QString::number(face.auNormed.value(i));
+        out << row.join(QLatin1Char(',')) << "\n";
+    }
+    return 0;
+}
+
+const BenchRegistry::Entry faceEntry("face", "face VIDEO", benchFace);
+const BenchRegistry::Entry imagesEntry("images", "images [--neutral IMAGE] FILE...", benchImages);
+
+} // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <dlib/image_processing/frontal_face_detector.h>
+
+// Finds the face box in the frames of one source with dlib's HOG face detector. The whole
+// frame is searched only when no face is being followed (and every so often to catch a
+// face that came closer); otherwise a region around the last face is searched at a reduced
+// scale over a few pyramid levels, which is many times cheaper. Small wobbles of the box of a
+// followed face are damped, which steadies the landmarks. A frame without contrast is
+// rejected without a search. Not thread-safe; one finder per processor.
+class FaceFinder
+{
+public:
+    FaceFinder();
+
+    // Searches an 8-bit one-channel frame. On success sets the box in frame pixels and the
+    // detector's score. Throws what dlib or OpenCV throw; the caller catches.
+    bool find(const cv::Mat &grey, cv::Rect *face, double *score);
+    // The whole image only, also trying it enlarged when it is small (still images).
+    bool findInStill(const cv::Mat &grey, cv::Rect *face, double *score);
+    // Forgets the followed face: the next frame starts a new sequence.
+    void reset();
+
+    // Whole-frame searches done since construction (for tests and the bench).
+    int wholeSearches() const { return m_wholeSearches; }
+
+private:
+    bool searchWhole(const cv::Mat &grey, double upscale, cv::Rect *face, double *score);
+    bool searchNear(const cv::Mat &grey, cv::Rect *face, double *score);
+    static bool featureless(const cv::Mat &grey);
+    static cv::Rect steadied(const cv::Rect &last, const cv::Rect &found);
+
+    using Detector = dlib::frontal_face_detector;
+    Detector m_wholeDetector;
+    Detector m_nearDetector;
+    cv::Rect m_last;
+    int m_framesSinceWhole = 0;
+    int m_wholeSearches = 0;
+};
