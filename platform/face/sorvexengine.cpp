@@ -1,5 +1,6 @@
 #include "sorvexengine.h"
 
+#include "auestimator.h"
 #include "faceprocessor.h"
 
 #include <QLineF>
@@ -230,6 +231,19 @@ double maxOf(const QVector<double> &units, const QVector<int> &indexes)
     return best;
 }
 
+std::vector<cv::Point2f> shapePoints(const KList<QPoint> &landmarks)
+{
+    std::vector<cv::Point2f> points;
+    for (int i = 0; i < shapePointCount && i < landmarks.size(); ++i)
+        points.emplace_back(float(landmarks.at(i).x()), float(landmarks.at(i).y()));
+    return points;
+}
+
+QString processorKey(int measure)
+{
+    return QStringLiteral("fp.%1").arg(measure);
+}
+
 QString unitKey(int au)
 {
     return QStringLiteral("au.") + FaceProcessor::AUNames().key(au);
@@ -310,6 +324,9 @@ AfeImage::AUDictionary SorvexEngine::CalcTestAUs(const cv::Mat &face,
     const QVector<double> units = unitsAgainst(measured->measures, averageNeutral);
     for (int au = 0; au < units.size(); ++au)
         dictionary.append({ unitKey(au), units[au] });
+    const AuEstimator::Measures processor = AuEstimator::measure(shapePoints(landmarks));
+    for (int m = 0; m < AuEstimator::measureCount; ++m)
+        dictionary.append({ processorKey(m), double(processor[size_t(m)]) });
     dictionary.append({ QStringLiteral("face.width"), double(face.cols) });
     dictionary.append({ QStringLiteral("face.height"), double(face.rows) });
     dictionary.append({ QStringLiteral("face.eyeDistance"), measured->eyeDistance });
@@ -333,6 +350,14 @@ void SorvexEngine::SetInit(const AfeImage::AUDictionary &dictionary)
     next.neutralUnits.fill(0.0, FaceProcessor::auCount);
     for (int au = 0; au < FaceProcessor::auCount; ++au)
         next.neutralUnits[au] = std::clamp(values.value(unitKey(au), 0.0), 0.0, 1.0);
+    for (int m = 0; m < AuEstimator::measureCount; ++m) {
+        const auto found = values.constFind(processorKey(m));
+        if (found == values.constEnd() || !std::isfinite(*found)) {
+            next.processorMeasures.clear();
+            break;
+        }
+        next.processorMeasures.append(*found);
+    }
     next.valid = true;
     QMutexLocker lock(&m_mutex);
     m_calibration = next;
@@ -353,8 +378,23 @@ KList<double> SorvexEngine::getFalseSample(const cv::Mat &frame, const KList<cv:
     KList<QPoint> landmarks;
     for (const cv::Point2f &p : points)
         landmarks.append(QPoint(qRound(p.x), qRound(p.y)));
+    if (!measure(landmarks))
+        return {};
+    const Calibration neutral = calibration();
+    AuEstimator::Measures baseline = AuEstimator::populationNeutral();
+    double personal = 0.0;
+    if (neutral.valid && neutral.processorMeasures.size() == AuEstimator::measureCount) {
+        for (int m = 0; m < AuEstimator::measureCount; ++m)
+            baseline[size_t(m)] = float(neutral.processorMeasures.at(m));
+        personal = 1.0;
+    }
+    std::vector<cv::Point2f> shape;
+    for (int i = 0; i < shapePointCount; ++i)
+        shape.push_back(points.at(i));
+    const AuEstimator::Result result =
+        AuEstimator::evaluate(AuEstimator::measure(shape), baseline, personal);
     KList<double> sample;
-    for (double unit : actionUnits(landmarks))
-        sample.append(unit * 100.0);
+    for (int value : result.normed)
+        sample.append(double(value));
     return sample;
 }

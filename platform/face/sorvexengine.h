@@ -55,9 +55,11 @@ public:
     // measure leaves the calibration as it was.
     void SetInit(const AfeImage::AUDictionary &dictionary);
 
-    // A false sample: the action units (0..100, indexed by FaceProcessor::AUName) of a
-    // frame with its 70 landmark points in frame pixels, in the same space as the normed
-    // AU values the conflict filter receives. Empty when the points cannot be measured.
+    // A false sample: the normed action units (0..100, indexed by FaceProcessor::AUName) of
+    // a frame with its 70 landmark points in frame pixels, measured as the face processor
+    // measures them (AuEstimator) against the calibrated neutral face, or against the
+    // population's neutral face while there is none: the same space as the normed AU values
+    // the conflict filter receives. Empty when the points cannot be measured.
     KList<double> getFalseSample(const cv::Mat &frame, const KList<cv::Point2f> &points);
 
     // Engine action units (0..1, indexed by FaceProcessor::AUName) of a face against the
@@ -92,6 +94,8 @@ private:
         bool valid = false;
         Measures measures {};
         QVector<double> neutralUnits; // engine AUs of the neutral face, 0..1
+        // The face processor's AU measures of the neutral face (empty when not given).
+        QVector<double> processorMeasures;
     };
 
     Calibration calibration() const;

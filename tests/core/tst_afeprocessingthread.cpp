@@ -104,6 +104,8 @@ private slots:
     void openFileDuringPass();
     void finishDuringPass();
     void openFileFailures();
+    void liveTimestamps_data();
+    void liveTimestamps();
 
 private:
     QTemporaryDir m_dir;
@@ -381,6 +383,49 @@ void TestAfeProcessingThread::openFileFailures()
     QVERIFY(!worker.openFile(m_dir.path()));
     QVERIFY(!finished.wait(500));
     QCOMPARE(progress.count(), 3);
+}
+
+void TestAfeProcessingThread::liveTimestamps_data()
+{
+    // Times of the frames (ms since the epoch), whether each shows a face, and the
+    // timestamps the face processor is handed.
+    QTest::addColumn<QList<qint64>>("times");
+    QTest::addColumn<QList<bool>>("faces");
+    QTest::addColumn<QList<qint64>>("timestamps");
+    QTest::newRow("100 ms apart") << QList<qint64> { 1000, 1100, 1200 }
+                                  << QList<bool> { true, true, true }
+                                  << QList<qint64> { 0, 100, 200 };
+    QTest::newRow("a frame without a face")
+        << QList<qint64> { 1000, 1100, 1200 } << QList<bool> { true, false, true }
+        << QList<qint64> { 0, 100, 300 };
+    QTest::newRow("a pause over 5000 ms")
+        << QList<qint64> { 1000, 1100, 6200, 6300 } << QList<bool> { true, true, true, true }
+        << QList<qint64> { 0, 100, 0, 100 };
+    QTest::newRow("a pause of exactly 5000 ms")
+        << QList<qint64> { 1000, 6000 } << QList<bool> { true, true } << QList<qint64> { 0, 5000 };
+}
+
+void TestAfeProcessingThread::liveTimestamps()
+{
+    QFETCH(QList<qint64>, times);
+    QFETCH(QList<bool>, faces);
+    QFETCH(QList<qint64>, timestamps);
+    const cv::Mat face =
+        cv::imread(testsupport::fixture("faces/a_neutral.jpg").toStdString(), cv::IMREAD_COLOR);
+    const cv::Mat empty(350, 350, CV_8UC3, cv::Scalar::all(128));
+    QVERIFY(!face.empty());
+    AfeProcessingThread worker;
+    std::atomic<qint64> now { times.first() };
+    worker.setClock([&] { return now.load(); });
+    QSignalSpy records(&worker, &AfeProcessingThread::frameProcessed);
+    for (int i = 0; i < times.size(); ++i) {
+        now = times.at(i);
+        worker.processFrame(faces.at(i) ? face : empty);
+        QVERIFY(waitForCount(records, i + 1));
+        const auto detection = records.at(i).first().value<FaceDetection>();
+        QCOMPARE(detection.success, faces.at(i));
+        QCOMPARE(detection.timestamp, timestamps.at(i));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAfeProcessingThread)
