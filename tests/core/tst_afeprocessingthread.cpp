@@ -98,6 +98,7 @@ private slots:
     void recalcPositions_data();
     void recalcPositions();
     void recalcReadsExactFrames();
+    void neutralFrameIsExact();
     void recalcSuccessAndEmptyTables();
     void recalcWithoutVideo();
     void cancelDuringPass();
@@ -147,8 +148,10 @@ void TestAfeProcessingThread::videoPassTimestamps()
     QSignalSpy progress(&worker, &AfeProcessingThread::fileProgress);
     QSignalSpy records(&worker, &AfeProcessingThread::frameProcessed);
     QSignalSpy finished(&worker, &AfeProcessingThread::fileFinished);
+    QSignalSpy initialized(&worker, &AfeProcessingThread::initialized);
     QVERIFY(worker.openFile(video));
     QVERIFY(waitForCount(finished, 1));
+    QCOMPARE(initialized.count(), 1);
     QCOMPARE(started.count(), 1);
     QCOMPARE(started.first().first().toString(), video);
     QCOMPARE(finished.first().first().toString(), video);
@@ -174,6 +177,7 @@ void TestAfeProcessingThread::videoPassTimestamps()
     QVERIFY(waitForCount(records, frames + 1));
     QCOMPARE(progress.count(), frames);
     QCOMPARE(records.last().first().value<FaceDetection>().frame, 0);
+    QCOMPARE(initialized.count(), 1);
 }
 
 void TestAfeProcessingThread::recalcPositions_data()
@@ -227,6 +231,18 @@ void TestAfeProcessingThread::recalcReadsExactFrames()
         QCOMPARE(progress.at(i).at(2).toInt(), 10);
         QCOMPARE(progress.at(i).at(3).toBool(), true);
     }
+}
+
+void TestAfeProcessingThread::neutralFrameIsExact()
+{
+    // The counting video shows no face, so the whole frame becomes the neutral face.
+    AfeProcessingThread worker;
+    worker.setFile(m_video25);
+    for (int index : { 40, 10, 11, 99 }) {
+        worker.applyNeutralFrame(index);
+        QCOMPARE(brightness(worker.neutralFace()), m_brightness25.at(index));
+    }
+    QFile::remove(worker.neutralFacePath());
 }
 
 void TestAfeProcessingThread::recalcSuccessAndEmptyTables()

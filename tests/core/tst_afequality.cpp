@@ -6,6 +6,7 @@
 
 #include "testsupport.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -85,7 +86,9 @@ void TestAfeQuality::clipAgainstItsFirstFrame()
     AfeProcessingThread worker;
     worker.setFile(clip);
     worker.applyNeutralFrame(0);
-    QVERIFY(QFileInfo::exists(worker.neutralFacePath()));
+    // The file holds the whole frame, the neutral face member only the face.
+    QCOMPARE(QImage(worker.neutralFacePath()).size(), QSize(640, 480));
+    QVERIFY(worker.neutralFace().cols < 400 && worker.neutralFace().rows < 400);
 
     QVector<FaceDetection> records;
     connect(&worker, &AfeProcessingThread::frameProcessed, this,
