@@ -160,6 +160,11 @@ void AfeProcessingThread::cancelJob()
 {
     QMutexLocker lock(&m_jobLock);
     clearPendingFrame();
+    forgetVideoJob();
+}
+
+void AfeProcessingThread::forgetVideoJob()
+{
     m_videoFlag = false;
     m_frameIndex = 0;
     m_frameCount = 0;
@@ -287,8 +292,12 @@ void AfeProcessingThread::runVideoPass()
         // The pass's job is forgotten before anyone hears of its end, so a job handed in
         // as an answer to fileFinished is never cancelled by it. A file opened meanwhile
         // already has its own job waiting: leave that alone.
-        if (m_jobId == job || !m_videoFlag)
-            cancelJob();
+        // A recalculation handed in during the pass keeps its submission.
+        if (m_jobId == job || !m_videoFlag) {
+            if (!m_recalcFlag)
+                clearPendingFrame();
+            forgetVideoJob();
+        }
     }
     emit fileFinished(file);
 }

@@ -127,6 +127,9 @@ private:
     FaceDetection detectionOfRow(int row) const;
     ExactFrameReader *videoCapture();
     void discardCapture();
+    // The video part of cancelJob: flags, frame counters and capture; a pass of the old
+    // job ends at its next frame.
+    void forgetVideoJob();
     void ensureFaceProcessor();
 
     mutable QRecursiveMutex m_jobLock;

@@ -101,6 +101,7 @@ private slots:
     void neutralFrameIsExact();
     void recalcSuccessAndEmptyTables();
     void recalcWithoutVideo();
+    void recalcHandedInDuringAPass();
     void cancelDuringPass();
     void openFileDuringPass();
     void finishDuringPass();
@@ -302,6 +303,30 @@ void TestAfeProcessingThread::recalcWithoutVideo()
     QCOMPARE(progress.count(), 0);
     QCOMPARE(table.doubleValueAt(QStringLiteral("happy"), 0), 42.0);
     QCOMPARE(table.count(), 1);
+}
+
+void TestAfeProcessingThread::recalcHandedInDuringAPass()
+{
+    // The pass goes on to its end; the recalculation follows it instead of being lost.
+    AfeProcessingThread worker;
+    PassHold hold(worker, 3);
+    QSignalSpy progress(&worker, &AfeProcessingThread::fileProgress);
+    QSignalSpy finished(&worker, &AfeProcessingThread::fileFinished);
+    FaceDetectionCSV table(m_dir.filePath("during.csv"));
+    FaceDetection d;
+    table.setDetection(d, false);
+    table.setValue(0, QStringLiteral("happy"), 42);
+    QVERIFY(worker.openFile(m_video30));
+    QVERIFY(hold.waitReached());
+    worker.startRecalc(&table);
+    hold.release();
+    QVERIFY(waitForCount(finished, 2));
+    int video = 0, recalc = 0;
+    for (const auto &signal : qAsConst(progress))
+        ++(signal.at(3).toBool() ? recalc : video);
+    QCOMPARE(video, 10);
+    QCOMPARE(recalc, 1);
+    QCOMPARE(table.doubleValueAt(QStringLiteral("happy"), 0), 0.0);
 }
 
 void TestAfeProcessingThread::cancelDuringPass()
