@@ -268,4 +268,220 @@
             <translation>Russian</translation>
         </message>
     </context>
+<context>
+    <name>VideoImageProvider</name>
+    <message>
+        <source>frame</source>
+        <translation>frame</translation>
+    </message>
+</context>
+<context>
+    <name>AfeCameraWidget</name>
+    <message>
+        <source>Camera</source>
+        <translation>Camera</translation>
+    </message>
+</context>
+<context>
+    <name>ImportSettingsDialog</name>
+    <message>
+        <source>Copy files to working directory</source>
+        <translation>Copy files to working directory</translation>
+    </message>
+    <message>
+        <source>Move files to working directory</source>
+        <translation>Move files to working directory</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>MainMenu</name>
+    <message>
+        <source>Файл</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Создать проект</source>
+        <translation>Create project</translation>
+    </message>
+    <message>
+        <source>Открыть проект</source>
+        <translation>Open project</translation>
+    </message>
+    <message>
+        <source>Камера</source>
+        <translation>Camera</translation>
+    </message>
+    <message>
+        <source>Недавние</source>
+        <translation>Recent</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Выбор папки</source>
+        <translation>Choose folder</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Папка уже содержит файлы. Выберите или создайте пустую папку!</source>
+        <translation>The folder already holds files. Choose or create an empty folder!</translation>
+    </message>
+    <message>
+        <source>Очистить недавние</source>
+        <translation>Clear recent</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderTab</name>
+    <message>
+        <source>This view is not available yet.</source>
+        <translation>This view is not available yet.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressDialog</name>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Оценивается время...</source>
+        <translation>Estimating time...</translation>
+    </message>
+    <message>
+        <source>Осталось</source>
+        <translation>Remaining</translation>
+    </message>
+</context>
+<context>
+    <name>SorvexMainWindow</name>
+    <message>
+        <source>Sorvex</source>
+        <translation>Sorvex</translation>
+    </message>
+    <message>
+        <source>Language will be changed on program restart</source>
+        <translation>Language will be changed on program restart</translation>
+    </message>
+</context>
+<context>
+    <name>StartRecordDialog</name>
+    <message>
+        <source>Задайте имя файла</source>
+        <translation>Enter the file name</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>File exists</translation>
+    </message>
+    <message>
+        <source>Do you want to overwrite this project?</source>
+        <translation>Do you want to overwrite this project?</translation>
+    </message>
+</context>
+<context>
+    <name>StartTab</name>
+    <message>
+        <source>Projects</source>
+        <translation>Projects</translation>
+    </message>
+    <message>
+        <source>Remove file</source>
+        <translation>Remove file</translation>
+    </message>
+    <message>
+        <source>Delete file</source>
+        <translation>Delete file</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>The project will be removed from start page</source>
+        <translation>The project will be removed from start page</translation>
+    </message>
+    <message>
+        <source> Do you want to remove project?</source>
+        <translation> Do you want to remove project?</translation>
+    </message>
+    <message>
+        <source>The project will be permanently deleted from the computer</source>
+        <translation>The project will be permanently deleted from the computer</translation>
+    </message>
+    <message>
+        <source> Do you want to delete project?</source>
+        <translation> Do you want to delete project?</translation>
+    </message>
+</context>
+<context>
+    <name>VideoAnalysisWidget</name>
+    <message>
+        <source>Ошибка при открытии</source>
+        <translation>Error while opening</translation>
+    </message>
+</context>
+<context>
+    <name>ViewMenu</name>
+    <message>
+        <source>Вид</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>px</source>
+        <translation>px</translation>
+    </message>
+    <message>
+        <source>Трекинг глаз</source>
+        <translation>Eye tracking</translation>
+    </message>
+    <message>
+        <source>Теневая карта</source>
+        <translation>Shadow map</translation>
+    </message>
+    <message>
+        <source>Фиксации</source>
+        <translation>Fixations</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Открывает файл расположенный в &lt;path-to-file&gt;.</source>
+        <translation>Opens the file at &lt;path-to-file&gt;.</translation>
+    </message>
+    <message>
+        <source>Полный путь до файла</source>
+        <translation>Full path to the file</translation>
+    </message>
+</context>
 </TS>

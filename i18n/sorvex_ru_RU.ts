@@ -268,4 +268,220 @@
             <translation>Русский</translation>
         </message>
     </context>
+<context>
+    <name>VideoImageProvider</name>
+    <message>
+        <source>frame</source>
+        <translation>кадр</translation>
+    </message>
+</context>
+<context>
+    <name>AfeCameraWidget</name>
+    <message>
+        <source>Camera</source>
+        <translation>Камера</translation>
+    </message>
+</context>
+<context>
+    <name>ImportSettingsDialog</name>
+    <message>
+        <source>Copy files to working directory</source>
+        <translation>Копировать файлы в рабочую папку</translation>
+    </message>
+    <message>
+        <source>Move files to working directory</source>
+        <translation>Переместить файлы в рабочую папку</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ок</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
+    <name>MainMenu</name>
+    <message>
+        <source>Файл</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Создать проект</source>
+        <translation>Создать проект</translation>
+    </message>
+    <message>
+        <source>Открыть проект</source>
+        <translation>Открыть проект</translation>
+    </message>
+    <message>
+        <source>Камера</source>
+        <translation>Камера</translation>
+    </message>
+    <message>
+        <source>Недавние</source>
+        <translation>Недавние</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Выбор папки</source>
+        <translation>Выбор папки</translation>
+    </message>
+    <message>
+        <source>Ошибка</source>
+        <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>Папка уже содержит файлы. Выберите или создайте пустую папку!</source>
+        <translation>Папка уже содержит файлы. Выберите или создайте пустую папку!</translation>
+    </message>
+    <message>
+        <source>Очистить недавние</source>
+        <translation>Очистить недавние</translation>
+    </message>
+</context>
+<context>
+    <name>PlaceholderTab</name>
+    <message>
+        <source>This view is not available yet.</source>
+        <translation>Этот вид пока недоступен.</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressDialog</name>
+    <message>
+        <source>Отмена</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Оценивается время...</source>
+        <translation>Оценивается время...</translation>
+    </message>
+    <message>
+        <source>Осталось</source>
+        <translation>Осталось</translation>
+    </message>
+</context>
+<context>
+    <name>SorvexMainWindow</name>
+    <message>
+        <source>Sorvex</source>
+        <translation>Sorvex</translation>
+    </message>
+    <message>
+        <source>Language will be changed on program restart</source>
+        <translation>Язык будет изменён после перезапуска программы</translation>
+    </message>
+</context>
+<context>
+    <name>StartRecordDialog</name>
+    <message>
+        <source>Задайте имя файла</source>
+        <translation>Задайте имя файла</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ок</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Файл существует</translation>
+    </message>
+    <message>
+        <source>Do you want to overwrite this project?</source>
+        <translation>Перезаписать этот проект?</translation>
+    </message>
+</context>
+<context>
+    <name>StartTab</name>
+    <message>
+        <source>Projects</source>
+        <translation>Проекты</translation>
+    </message>
+    <message>
+        <source>Remove file</source>
+        <translation>Убрать из списка</translation>
+    </message>
+    <message>
+        <source>Delete file</source>
+        <translation>Удалить с диска</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Внимание</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Нет</translation>
+    </message>
+    <message>
+        <source>The project will be removed from start page</source>
+        <translation>Проект будет убран со стартовой страницы</translation>
+    </message>
+    <message>
+        <source> Do you want to remove project?</source>
+        <translation> Убрать проект?</translation>
+    </message>
+    <message>
+        <source>The project will be permanently deleted from the computer</source>
+        <translation>Проект будет безвозвратно удалён с компьютера</translation>
+    </message>
+    <message>
+        <source> Do you want to delete project?</source>
+        <translation> Удалить проект?</translation>
+    </message>
+</context>
+<context>
+    <name>VideoAnalysisWidget</name>
+    <message>
+        <source>Ошибка при открытии</source>
+        <translation>Ошибка при открытии</translation>
+    </message>
+</context>
+<context>
+    <name>ViewMenu</name>
+    <message>
+        <source>Вид</source>
+        <translation>Вид</translation>
+    </message>
+    <message>
+        <source>px</source>
+        <translation>пкс</translation>
+    </message>
+    <message>
+        <source>Трекинг глаз</source>
+        <translation>Трекинг глаз</translation>
+    </message>
+    <message>
+        <source>Теневая карта</source>
+        <translation>Теневая карта</translation>
+    </message>
+    <message>
+        <source>Фиксации</source>
+        <translation>Фиксации</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Открывает файл расположенный в &lt;path-to-file&gt;.</source>
+        <translation>Открывает файл расположенный в &lt;path-to-file&gt;.</translation>
+    </message>
+    <message>
+        <source>Полный путь до файла</source>
+        <translation>Полный путь до файла</translation>
+    </message>
+</context>
 </TS>

@@ -34,9 +34,10 @@ LanguageContext *LanguageContext::Instance()
 
 QString LanguageContext::systemLanguage()
 {
-    // The "C" and "POSIX" locales of servers and containers name no language.
+    // The "C" and "POSIX" locales of servers and containers name no language; the
+    // program's default language stands in for them.
     const QString name = QLocale::system().name();
-    return isKey(name) ? name : QStringLiteral("en_US");
+    return isKey(name) ? name : QStringLiteral("ru_RU");
 }
 
 bool LanguageContext::hasLanguage(const QString &key)

@@ -19,8 +19,8 @@ class LanguageContext : public QObject
 public:
     static LanguageContext *Instance();
 
-    // The system's language key (QLocale::system().name(), such as "ru_RU"); "en_US" when
-    // the system locale names no language ("C").
+    // The system's language key (QLocale::system().name(), such as "ru_RU"); "ru_RU", the
+    // program's default language, when the system locale names no language ("C").
     static QString systemLanguage();
     // True when our catalogue for key is built in.
     static bool hasLanguage(const QString &key);

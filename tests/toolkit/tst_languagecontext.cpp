@@ -40,7 +40,7 @@ void TestLanguageContext::hasLanguage()
 void TestLanguageContext::systemLanguageFollowsLocale()
 {
     const QString name = QLocale::system().name();
-    const QString expected = name.size() == 5 && name.at(2) == '_' ? name : QString("en_US");
+    const QString expected = name.size() == 5 && name.at(2) == '_' ? name : QString("ru_RU");
     QCOMPARE(LanguageContext::systemLanguage(), expected);
 }
 

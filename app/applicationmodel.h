@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The main window's door to the application model (the long-lived workers and the live
+// results feed). Until the model exists in this program these do nothing: ensure returns
+// null and shutDown has nothing to stop.
+//
+// Threading: GUI thread.
+namespace ApplicationModel {
+
+// Creates the model on the first call (with its workers and the feed) and returns it.
+QObject *ensure();
+// Stops the model's workers and the feed and waits for their threads, so that the process
+// ends without threads still running. Safe to call when no model was made.
+void shutDown();
+// The folder of the settings files and the application's data, ending with "/".
+QString dataFolder();
+
+} // namespace ApplicationModel

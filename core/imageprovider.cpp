@@ -1,0 +1,3 @@
+#include "imageprovider.h"
+
+ImageProvider::ImageProvider(QObject *parent) : QObject(parent) { }

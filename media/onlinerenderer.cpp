@@ -1,0 +1,3 @@
+#include "onlinerenderer.h"
+
+OnlineRenderer::OnlineRenderer(QObject *parent) : QObject(parent) { }

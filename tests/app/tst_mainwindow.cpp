@@ -1,0 +1,591 @@
+#include "applook.h"
+#include "autorunhelper.h"
+#include "camerawatcher.h"
+#include "languagecontext.h"
+#include "mainmenu.h"
+#include "placeholdertab.h"
+#include "propertylistcontrol.h"
+#include "sorvexmainwindow.h"
+#include "sorvexsettings.h"
+#include "starttab.h"
+#include "tab.h"
+#include "testsupport.h"
+#include "viewmenu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A tab with two menus of its own, whose title can change after it was shown.
+class MenuTab : public Tab
+{
+public:
+    explicit MenuTab(const QString &title) { setTitle(title); }
+    void rename(const QString &title) { setTitle(title); }
+    QList<QMenu *> menus() override
+    {
+        QList<QMenu *> list { new QMenu("Project"), new QMenu("Extra") };
+        made << list.at(0) << list.at(1);
+        return list;
+    }
+    QList<QPointer<QMenu>> made;
+};
+
+QStringList menuTitles(QMainWindow &window)
+{
+    QStringList titles;
+    for (QAction *action : window.menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+// Closes the next message box with its default or escape button, remembering its text.
+void closeNextMessageBox(QString *seenText = nullptr)
+{
+    QTimer::singleShot(0, [seenText] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            closeNextMessageBox(seenText);
+            return;
+        }
+        if (seenText)
+            *seenText = box->text();
+        box->done(0);
+    });
+}
+
+void answerNextWithDefault()
+{
+    QTimer::singleShot(0, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerNextWithDefault();
+            return;
+        }
+        box->defaultButton()->click();
+    });
+}
+
+void drop(QWidget &window, const QList<QUrl> &urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    // A drop reaches the widget that accepted the drag's entry.
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDropEvent event(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &event);
+}
+
+bool writeFile(const QString &path, const QByteArray &content = "x")
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class TestMainWindow final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void resources();
+    void startPageAlone();
+    void menuBarPerTab();
+    void closeFindsTabByWidget();
+    void closeSourceSlot();
+    void drops();
+    void recentSources_data();
+    void recentSources();
+    void recentSubmenu();
+    void createProject();
+    void openingSlotsSelectOpenTabs();
+    void settingsWindows();
+    void viewMenu();
+    void ipCamera();
+    void autorunFollowsSetting();
+    void languageSetting();
+    void screenshots();
+
+private:
+    QString folder(const QString &name);
+    QTemporaryDir m_dir;
+};
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+}
+
+void TestMainWindow::init()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setRecentSources({});
+    settings->setLanguage(SorvexSettings::en_US);
+}
+
+QString TestMainWindow::folder(const QString &name)
+{
+    const QString path = m_dir.filePath(name);
+    QDir().mkpath(path);
+    return path;
+}
+
+void TestMainWindow::resources()
+{
+    for (const char *path : { ":/icons/folder.svg", ":/icons/camera.svg", ":/icons/settings.svg",
+                              ":/images/folder-outline.svg", ":/images/image-outline.svg",
+                              ":/images/file-video-outline.svg", ":/images/folder-open-outline.svg",
+                              ":/images/video.svg", ":/images/history.svg",
+                              ":/images/filmstrip.svg", ":/images/icon-folder.svg" })
+        QVERIFY2(!QIcon(path).pixmap(24, 24).isNull(), path);
+    const QPixmap splash(":/images/sorvex3-splash.png");
+    QCOMPARE(splash.size(), QSize(300, 320));
+    // The version is drawn in black on the splash's light band.
+    QVERIFY(splash.toImage().pixelColor(280, 290).lightness() > 180);
+
+    AppLook::apply();
+    for (const char *style : { "Regular", "Italic", "Light", "LightItalic", "Bold", "BoldItalic" })
+        QVERIFY(QFile::exists(QString(":/fonts/RobotoCondensed-%1.ttf").arg(style)));
+    QVERIFY(QFontDatabase().families().contains("Roboto Condensed"));
+    QCOMPARE(QApplication::font().family(), QString("Roboto Condensed"));
+    QVERIFY(qApp->styleSheet().contains("#333333"));
+}
+
+void TestMainWindow::startPageAlone()
+{
+    SorvexMainWindow window;
+    QCOMPARE(window.windowTitle(), QString("Sorvex ") + QStringLiteral(SORVEX_VERSION));
+    QCOMPARE(window.minimumSize(), QSize(1024, 600));
+    QVERIFY(window.acceptDrops());
+    QCOMPARE(window.tabWidget()->count(), 1);
+    QCOMPARE(window.tabWidget()->tabText(0), QString("Projects"));
+    QCOMPARE(window.tabTitles(), QStringList({ "Projects" }));
+    QCOMPARE(menuTitles(window), QStringList({ "File" }));
+
+    // The start page cannot be closed.
+    emit window.tabWidget()->tabCloseRequested(0);
+    QCOMPARE(window.tabWidget()->count(), 1);
+    QCOMPARE(window.tab("Projects"), window.startTab());
+}
+
+void TestMainWindow::menuBarPerTab()
+{
+    SorvexMainWindow window;
+    auto *tab = new MenuTab(m_dir.filePath("menus.project"));
+    window.addOrSelectTab(tab->title(), ":/icons/folder.svg", tab);
+    QCOMPARE(window.tabWidget()->tabText(1), QString("menus"));
+    QCOMPARE(menuTitles(window), QStringList({ "File", "Project", "Extra" }));
+    const QList<QPointer<QMenu>> first = tab->made;
+
+    window.tabWidget()->setCurrentIndex(0);
+    QCOMPARE(menuTitles(window), QStringList({ "File" }));
+    QVERIFY(first.at(0).isNull() && first.at(1).isNull());
+
+    // Showing an open tab again selects it instead of adding it twice.
+    window.addOrSelectTab(tab->title(), ":/icons/folder.svg", tab);
+    QCOMPARE(window.tabWidget()->count(), 2);
+    QCOMPARE(menuTitles(window), QStringList({ "File", "Project", "Extra" }));
+
+    QPointer<MenuTab> watched(tab);
+    emit window.tabWidget()->tabCloseRequested(1);
+    QVERIFY(watched.isNull());
+    QCOMPARE(window.tabWidget()->count(), 1);
+    QCOMPARE(menuTitles(window), QStringList({ "File" }));
+    QCOMPARE(window.tabTitles(), QStringList({ "Projects" }));
+}
+
+void TestMainWindow::closeFindsTabByWidget()
+{
+    SorvexMainWindow window;
+    auto *tab = new MenuTab("before");
+    window.addOrSelectTab("before", QString(), tab);
+    tab->rename("after");
+    QPointer<MenuTab> watched(tab);
+    emit window.tabWidget()->tabCloseRequested(window.tabWidget()->indexOf(tab));
+    QVERIFY(watched.isNull());
+    QCOMPARE(window.tabTitles(), QStringList({ "Projects" }));
+}
+
+void TestMainWindow::closeSourceSlot()
+{
+    SorvexMainWindow window;
+    const QString project = folder("closing");
+    window.openProject(project);
+    QCOMPARE(window.tabWidget()->count(), 2);
+    window.closeSource("no such tab");
+    QCOMPARE(window.tabWidget()->count(), 2);
+    window.closeSource(project);
+    QCOMPARE(window.tabWidget()->count(), 1);
+    window.closeSource("Projects");
+    QCOMPARE(window.tabWidget()->count(), 1);
+}
+
+void TestMainWindow::drops()
+{
+    SorvexMainWindow window;
+    const QString base = folder("drops");
+    const QString video = base + "/CLIP.MP4";
+    const QString image = base + "/photo.Png";
+    const QString text = base + "/notes.txt";
+    const QString images = folder("drops/frames");
+    QVERIFY(writeFile(video) && writeFile(image) && writeFile(text));
+
+    drop(window, { QUrl::fromLocalFile(text) });
+    QCOMPARE(window.tabWidget()->count(), 1);
+
+    drop(window,
+         { QUrl::fromLocalFile(video), QUrl::fromLocalFile(text), QUrl("https://example.com/x.mp4"),
+           QUrl::fromLocalFile(images) });
+    QCOMPARE(window.tabWidget()->count(), 3);
+    QVERIFY(window.tab(video));
+    QVERIFY(window.tab(images));
+    QCOMPARE(window.tabWidget()->tabText(1), QString("CLIP"));
+    QCOMPARE(window.tabWidget()->tabText(2), QString("frames"));
+    QCOMPARE(window.tabWidget()->currentWidget(), window.tab(images));
+
+    drop(window, { QUrl::fromLocalFile(image) });
+    QCOMPARE(window.tabWidget()->tabText(3), QString("photo"));
+    // Opened sources go into the recent list, newest first.
+    QCOMPARE(SorvexSettings::instance()->getRecentSources(), QStringList({ image, images, video }));
+
+    // Dropping an open source again selects its tab.
+    drop(window, { QUrl::fromLocalFile(video) });
+    QCOMPARE(window.tabWidget()->count(), 4);
+    QCOMPARE(window.tabWidget()->currentWidget(), window.tab(video));
+}
+
+void TestMainWindow::recentSources_data()
+{
+    QTest::addColumn<QStringList>("initial");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("expected");
+
+    QStringList twenty, twentyFive, twentyAfter, twentyFiveAfter, twentyFiveWindow;
+    for (int i = 0; i < 25; ++i) {
+        if (i < 20)
+            twenty << QString("p%1").arg(i);
+        twentyFive << QString("p%1").arg(i);
+    }
+    twentyAfter = QStringList({ "new" }) + twenty.mid(0, 19);
+    twentyFiveAfter = QStringList({ "new" }) + twentyFive.mid(0, 24);
+    twentyFiveWindow = QStringList({ "new" }) + twentyFive.mid(0, 24);
+
+    // The window's rule (opening a source): new paths in front, no reordering, at most 25.
+    QTest::newRow("window: new path in front") << QStringList({ "A", "B" }) << "window"
+                                               << "C" << QStringList({ "C", "A", "B" });
+    QTest::newRow("window: other case is the same path")
+        << QStringList({ "C", "A", "B" }) << "window"
+        << "a" << QStringList({ "C", "A", "B" });
+    QTest::newRow("window: open entry keeps its place")
+        << QStringList({ "A", "B", "C" }) << "window"
+        << "C" << QStringList({ "A", "B", "C" });
+    QTest::newRow("window: 26th drops the oldest") << twentyFive << "window"
+                                                   << "new" << twentyFiveWindow;
+    // The File menu's rule: moved to the front when present, one entry dropped above 20.
+    QTest::newRow("menu: third entry to the front") << QStringList({ "A", "B", "C" }) << "menu"
+                                                    << "C" << QStringList({ "C", "A", "B" });
+    QTest::newRow("menu: case-sensitive") << QStringList({ "A" }) << "menu"
+                                          << "a" << QStringList({ "a", "A" });
+    QTest::newRow("menu: 20 stay 20") << twenty << "menu"
+                                      << "new" << twentyAfter;
+    QTest::newRow("menu: 25 stay 25") << twentyFive << "menu"
+                                      << "new" << twentyFiveAfter;
+    // The start page's "Remove file": every entry of the path goes.
+    QTest::newRow("start page: remove all of a path") << QStringList({ "A", "B", "A" }) << "remove"
+                                                      << "A" << QStringList({ "B" });
+}
+
+void TestMainWindow::recentSources()
+{
+    QFETCH(QStringList, initial);
+    QFETCH(QString, rule);
+    QFETCH(QString, path);
+    QFETCH(QStringList, expected);
+    const auto full = [this](const QStringList &names) {
+        QStringList paths;
+        for (const QString &name : names)
+            paths << folder("recent/" + name);
+        return paths;
+    };
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setRecentSources(full(initial));
+    SorvexMainWindow window;
+    const QString target = full({ path }).first();
+    if (rule == "window") {
+        window.openProject(target);
+    } else if (rule == "menu") {
+        window.mainMenu()->addToRecent(target);
+        QCOMPARE(settings->getLastBatchPath(), target);
+    } else if (rule == "menu open") {
+        window.mainMenu()->openProject(target);
+        QCOMPARE(settings->getLastBatchPath(), target);
+        QVERIFY(window.tab(target));
+    } else {
+        // "Yes" is the default button of the question.
+        answerNextWithDefault();
+        window.startTab()->removeEntry(window.startTab()->list()->item(0));
+    }
+    QCOMPARE(settings->getRecentSources(), full(expected));
+    // The start page follows the list at once.
+    QCOMPARE(window.startTab()->list()->count(), expected.size());
+    QCOMPARE(window.mainMenu()->recentMenu()->actions().size(), expected.size() + 1);
+}
+
+void TestMainWindow::recentSubmenu()
+{
+    const QString a = folder("sub/a&b");
+    const QString b = folder("sub/b");
+    SorvexSettings::instance()->setRecentSources({ a, b });
+    SorvexMainWindow window;
+    QMenu *recent = window.mainMenu()->recentMenu();
+    QCOMPARE(recent->actions().size(), 3);
+    QCOMPARE(recent->actions().at(0)->text().replace("&&", "&"), a);
+    QCOMPARE(recent->actions().at(2)->text(), QString("Clear recent"));
+    QCOMPARE(window.startTab()->list()->count(), 2);
+
+    recent->actions().at(1)->trigger();
+    QVERIFY(window.tab(b));
+    QCOMPARE(window.tabWidget()->currentWidget(), window.tab(b));
+
+    recent->actions().at(2)->trigger();
+    QCOMPARE(SorvexSettings::instance()->getRecentSourcesString(), QString());
+    QCOMPARE(recent->actions().size(), 0);
+    QCOMPARE(window.startTab()->list()->count(), 0);
+}
+
+void TestMainWindow::createProject()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    SorvexMainWindow window;
+    QSignalSpy rebuilt(window.mainMenu(), &MainMenu::rebuildProjects);
+    const QString before = settings->getLastBatchPath();
+
+    window.mainMenu()->createProject(QString());
+    QCOMPARE(window.tabWidget()->count(), 1);
+    QCOMPARE(settings->getLastBatchPath(), before);
+
+    const QString busy = folder("create/busy");
+    QVERIFY(writeFile(busy + "/.hidden"));
+    QString message;
+    closeNextMessageBox(&message);
+    window.mainMenu()->createProject(busy);
+    QCOMPARE(message, QString("The folder already holds files. Choose or create an empty folder!"));
+    QCOMPARE(window.tabWidget()->count(), 1);
+    QCOMPARE(rebuilt.count(), 0);
+
+    const QString fresh = folder("create/fresh");
+    window.mainMenu()->createProject(fresh);
+    QCOMPARE(window.tabWidget()->count(), 2);
+    QCOMPARE(window.tabWidget()->currentWidget(), window.tab(fresh));
+    QCOMPARE(settings->getRecentSources().value(0), fresh);
+    QCOMPARE(settings->getLastBatchPath(), fresh);
+    QCOMPARE(rebuilt.count(), 1);
+    QCOMPARE(window.startTab()->list()->item(0)->data(Qt::UserRole).toString(), fresh);
+}
+
+void TestMainWindow::openingSlotsSelectOpenTabs()
+{
+    SorvexMainWindow window;
+    window.mainMenu()->cameraAction()->trigger();
+    QCOMPARE(window.tabWidget()->count(), 2);
+    QCOMPARE(window.tabWidget()->tabText(1), QString("Camera"));
+    window.openCamera();
+    QCOMPARE(window.tabWidget()->count(), 2);
+
+    const QString project = folder("twice");
+    window.openProject(project);
+    window.tabWidget()->setCurrentIndex(0);
+    window.openProject(project);
+    QCOMPARE(window.tabWidget()->count(), 3);
+    QCOMPARE(window.tabWidget()->currentWidget(), window.tab(project));
+
+    // A project path that does not exist opens (its tab says so) but is not remembered.
+    const QString missing = m_dir.filePath("never-made");
+    window.openProject(missing);
+    QVERIFY(window.tab(missing));
+    QVERIFY(!SorvexSettings::instance()->getRecentSources().contains(missing));
+
+    // An unreadable source gives a message and no tab.
+    QString message;
+    closeNextMessageBox(&message);
+    window.openSource(m_dir.filePath("never.mp4"));
+    QCOMPARE(message, "Error while opening\n" + m_dir.filePath("never.mp4"));
+    QVERIFY(!window.tab(m_dir.filePath("never.mp4")));
+}
+
+void TestMainWindow::settingsWindows()
+{
+    SorvexMainWindow window;
+    QPointer<QWidget> first = window.mainMenu()->openSettingsWindow();
+    QPointer<QWidget> second = window.mainMenu()->openSettingsWindow();
+    QVERIFY(first && second && first != second);
+    QVERIFY(first->isWindow() && first->isVisible());
+    QVERIFY(first->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(first->minimumSize(), QSize(500, 400));
+    auto *editor = first->findChild<PropertyListControl *>();
+    QVERIFY(editor);
+    QVERIFY(editor->shownProperties().contains("GraphicHeight"));
+    QVERIFY(!editor->shownProperties().contains("RecentSourcesString"));
+    first->close();
+    QVERIFY(second->isVisible());
+}
+
+void TestMainWindow::viewMenu()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setShowFaceBox(true);
+    settings->setGraphicHeight(50);
+    ViewMenu menu;
+    QCOMPARE(menu.smoothingBox()->minimum(), 1);
+    QCOMPARE(menu.smoothingBox()->maximum(), 10);
+    QCOMPARE(menu.heightBox()->minimum(), 20);
+    QCOMPARE(menu.heightBox()->maximum(), 200);
+    QCOMPARE(menu.heightBox()->suffix(), QString("px"));
+    QCOMPARE(menu.heightBox()->value(), 50);
+
+    menu.heightBox()->setValue(500);
+    QCOMPARE(settings->getGraphicHeight(), 200);
+    menu.smoothingBox()->setValue(0);
+    QCOMPARE(settings->getGraphicSmoothing(), 1);
+
+    QSignalSpy boxChanged(settings, &SorvexSettings::changedShowFaceBox);
+    QAction *faceBox = menu.checkBox("ShowFaceBox");
+    QVERIFY(faceBox && faceBox->isCheckable() && faceBox->isChecked());
+    faceBox->trigger();
+    QCOMPARE(settings->getShowFaceBox(), false);
+    QCOMPARE(boxChanged.count(), 1);
+
+    QCOMPARE(menu.eyeTrackingMenu()->actions().size(), 3);
+    QAction *shadow = menu.checkBox("ShowShadowMap");
+    QAction *tracking = menu.checkBox("ShowEyeTracking");
+    shadow->trigger();
+    tracking->trigger();
+    // Not exclusive: both stay on.
+    QVERIFY(settings->getShowShadowMap() && settings->getShowEyeTracking());
+    QVERIFY(shadow->isChecked() && tracking->isChecked());
+}
+
+void TestMainWindow::ipCamera()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setEnableIpCamera(true);
+    {
+        SorvexMainWindow window;
+        QCOMPARE(CameraWatcher::Instance()->count(), 1);
+        QCOMPARE(CameraWatcher::Instance()->getCameraNameByIndex(0), QString("IP Camera"));
+    }
+    QCOMPARE(CameraWatcher::Instance()->count(), 0);
+    settings->setEnableIpCamera(false);
+    {
+        SorvexMainWindow window;
+        QCOMPARE(CameraWatcher::Instance()->count(), 0);
+    }
+    settings->setEnableIpCamera(true);
+}
+
+void TestMainWindow::autorunFollowsSetting()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    QVERIFY(!AutorunHelper::isThisAppInAutorun());
+    settings->setStartWithWindows(true);
+    SorvexMainWindow window;
+    // The system's state wins at start, and bringing the setting in step writes nothing.
+    QCOMPARE(settings->getStartWithWindows(), false);
+    QVERIFY(!QFile::exists(AutorunHelper::entryPath()));
+
+    settings->setStartWithWindows(true);
+    QVERIFY(AutorunHelper::isThisAppInAutorun());
+    QVERIFY(AutorunHelper::entryPath().endsWith("/autostart/" +
+                                                QCoreApplication::applicationName() + ".desktop"));
+    settings->setStartWithWindows(false);
+    QVERIFY(!AutorunHelper::isThisAppInAutorun());
+}
+
+void TestMainWindow::languageSetting()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+    settings->setLanguage(SorvexSettings::ru_RU);
+    {
+        // The running language wins at start, without a message.
+        SorvexMainWindow window;
+        QCOMPARE(settings->getLanguage(), SorvexSettings::en_US);
+
+        QString message;
+        closeNextMessageBox(&message);
+        settings->setLanguage(SorvexSettings::ru_RU);
+        // Told in the new language, which holds for texts made from now on.
+        QCOMPARE(message, QString::fromUtf8("Язык будет изменён после перезапуска программы"));
+        QCOMPARE(LanguageContext::currentLanguage(), QString("ru_RU"));
+        // The running window keeps its texts.
+        QCOMPARE(menuTitles(window), QStringList({ "File" }));
+    }
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+    settings->setLanguage(SorvexSettings::en_US);
+}
+
+void TestMainWindow::screenshots()
+{
+    // Three recent projects with a few videos each.
+    QStringList projects;
+    const QStringList sources { "testsrc", "smptebars", "rgbtestsrc" };
+    for (int p = 0; p < 3; ++p) {
+        const QString project = folder(QString("screens/Interview %1").arg(p + 1));
+        for (int v = 0; v <= p; ++v)
+            QVERIFY(testsupport::runFfmpeg(
+                { "-f", "lavfi", "-i", sources.at((p + v) % 3) + "=size=320x240:rate=5",
+                  "-frames:v", "2", "-c:v", "mpeg4", project + QString("/take%1.avi").arg(v) }));
+        projects.prepend(project);
+    }
+    QDir().mkpath(SORVEX_SCREENSHOT_DIR);
+    AppLook::apply();
+    for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
+        QVERIFY(LanguageContext::setLanguage(language));
+        SorvexSettings::instance()->setRecentSources(projects);
+        SorvexMainWindow window;
+        window.resize(1024, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.startTab()->list()->count(), 3);
+        QCOMPARE(menuTitles(window).value(0),
+                 language == "ru_RU" ? QString::fromUtf8("Файл") : QString("File"));
+        QTest::qWait(50);
+        const QString file = QString(SORVEX_SCREENSHOT_DIR) + "/mainwindow-" + language + ".png";
+        QVERIFY(window.grab().save(file));
+        qInfo("screenshot %s", qPrintable(file));
+
+        QMenu *menu = window.mainMenu();
+        menu->popup(window.mapToGlobal(QPoint(0, window.menuBar()->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        const QString menuFile = QString(SORVEX_SCREENSHOT_DIR) + "/filemenu-" + language + ".png";
+        QVERIFY(menu->grab().save(menuFile));
+        menu->close();
+    }
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
