@@ -1,18 +1,25 @@
-// sorvex-bench analyze VIDEO: one analysis worker video pass (rules, engine and conflict
-// filter on every frame, the engine calibrated on frame 0), against the face processor alone
-// reading and measuring the same frames in the same run.
+// sorvex-bench analyze [--rounds N] VIDEO: one analysis worker video pass (rules, engine and
+// conflict filter on every frame, the engine calibrated on frame 0), against the face
+// processor alone opening, reading and measuring the same frames on a thread of its own in
+// the same run; also the time of the estimate alone per face.
 #include "afeprocessingthread.h"
 #include "benchregistry.h"
+#include "emotionestimation.h"
 #include "exactframereader.h"
 #include "faceprocessor.h"
+#include "sorvexengine.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QThread>
 
 #include <cmath>
 #include <ctime>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,24 +63,60 @@ PassResult workerPass(const QString &video)
     return result;
 }
 
-PassResult faceProcessorPass(const QString &video)
+// The face processor alone on a thread of its own, as the worker runs: open, read and
+// measure every frame. Keeps up to keep frames with their records for the estimate timing.
+PassResult faceProcessorPass(const QString &video,
+                             std::vector<std::pair<cv::Mat, FaceDetection>> *kept, size_t keep)
 {
-    FaceProcessor processor;
-    ExactFrameReader reader(video);
-    const double fps = reader.fps();
     PassResult result;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        FaceProcessor processor;
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = processCpuSeconds();
+        ExactFrameReader reader(video);
+        const double fps = reader.fps();
+        cv::Mat frame;
+        for (int i = 0; i < reader.frameCount(); ++i) {
+            reader.read(i, frame);
+            const FaceDetection detection =
+                processor.detect(frame, qint64(std::trunc(1000.0 / fps * i)), false);
+            ++result.frames;
+            if (kept && kept->size() < keep && detection.success)
+                kept->emplace_back(frame.clone(), detection);
+        }
+        result.seconds = timer.nsecsElapsed() / 1e9;
+        result.cpuSeconds = processCpuSeconds() - cpu;
+    }));
+    thread->start();
+    thread->wait();
+    return result;
+}
+
+// Microseconds per face of the rule table, the calibrated engine and the conflict filter.
+double estimateMicroseconds(const std::vector<std::pair<cv::Mat, FaceDetection>> &faces)
+{
+    if (faces.empty())
+        return 0;
+    SorvexEngine engine;
+    const cv::Mat &first = faces.front().first;
+    const FaceDetection &neutral = faces.front().second;
+    const cv::Rect box = faceCropRect(neutral.landmarks, first.cols, first.rows);
+    KList<QPoint> shifted;
+    for (const QPoint &p : neutral.landmarks)
+        shifted.append(p - QPoint(box.x, box.y));
+    bool ok = false;
+    engine.SetInit(engine.CalcTestAUs(first(box), shifted, &ok));
+    constexpr int repeats = 20;
     QElapsedTimer timer;
     timer.start();
-    const double cpu = processCpuSeconds();
-    cv::Mat frame;
-    for (int i = 0; i < reader.frameCount(); ++i) {
-        reader.read(i, frame);
-        processor.detect(frame, qint64(std::trunc(1000.0 / fps * i)), false);
-        ++result.frames;
+    for (int r = 0; r < repeats; ++r) {
+        for (const auto &face : faces) {
+            FaceDetection detection = face.second;
+            estimateEmotions(face.first, detection, engine, {}, 0.2);
+        }
     }
-    result.seconds = timer.nsecsElapsed() / 1e9;
-    result.cpuSeconds = processCpuSeconds() - cpu;
-    return result;
+    return timer.nsecsElapsed() / 1e3 / double(repeats * faces.size());
 }
 
 int analyze(QStringList args)
@@ -93,9 +136,10 @@ int analyze(QStringList args)
     // Alternating rounds, the fastest of each kind counting: the machine's other load only
     // ever slows a round down, and the first rounds also warm the model and the decoder.
     PassResult worker, face;
+    std::vector<std::pair<cv::Mat, FaceDetection>> kept;
     for (int round = 0; round < rounds; ++round) {
         const PassResult w = workerPass(video);
-        const PassResult f = faceProcessorPass(video);
+        const PassResult f = faceProcessorPass(video, &kept, 400);
         if (w.frames == 0 || f.frames == 0) {
             err << "cannot analyse " << video << "\n";
             return 1;
@@ -119,6 +163,8 @@ int analyze(QStringList args)
         << " worker_cpu_s=" << QString::number(worker.cpuSeconds, 'f', 3)
         << " face_cpu_s=" << QString::number(face.cpuSeconds, 'f', 3)
         << " cpu_ratio=" << QString::number(face.cpuSeconds / worker.cpuSeconds, 'f', 3) << "\n";
+    out << "estimate_us=" << QString::number(estimateMicroseconds(kept), 'f', 2)
+        << " per face (rules, engine, filter) over " << kept.size() << " faces\n";
     out << "analyze fps=" << QString::number(fps, 'f', 1)
         << " face_fps=" << QString::number(faceFps, 'f', 1)
         << " ratio=" << QString::number(fps / faceFps, 'f', 3) << "\n";
