@@ -36,6 +36,12 @@ int axisScore(double angle, double limit)
     return int(std::exp(-5.0 * angle / limit) * 100.0);
 }
 
+// max - min, limited to int: the cells of a damaged table may span more than int holds.
+int extent(int min, int max)
+{
+    return int(qMin<qint64>(qint64(max) - min, std::numeric_limits<int>::max()));
+}
+
 // The bounds of the 68 drawn landmarks of a row.
 QRect faceRectangle(const NumericTableCSV &table, int row)
 {
@@ -51,7 +57,7 @@ QRect faceRectangle(const NumericTableCSV &table, int row)
         maxX = qMax(maxX, x);
         maxY = qMax(maxY, y);
     }
-    return QRect(minX, minY, maxX - minX, maxY - minY);
+    return QRect(minX, minY, extent(minX, maxX), extent(minY, maxY));
 }
 
 } // namespace

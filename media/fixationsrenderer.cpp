@@ -24,6 +24,17 @@ qint32 saturated(qint64 value)
                                  std::numeric_limits<qint32>::max()));
 }
 
+// The time from older to newer, limited like a run's duration: the stamps of a damaged
+// table may lie too far apart for their difference to fit in 64 bits.
+qint32 elapsed(qint64 newer, qint64 older)
+{
+    qint64 difference = 0;
+    if (__builtin_sub_overflow(newer, older, &difference))
+        return newer > older ? std::numeric_limits<qint32>::max()
+                             : std::numeric_limits<qint32>::min();
+    return saturated(difference);
+}
+
 // Halves go up.
 int roundedMean(qint64 sum, int count)
 {
@@ -50,7 +61,7 @@ FixationsRenderer::detectFixations(const QVector<GazeSample> &samples, int trail
         const qint64 dx = qint64(newer.point.x()) - older.point.x();
         const qint64 dy = qint64(newer.point.y()) - older.point.y();
         if (dx * dx + dy * dy <= 100) {
-            run.duration = saturated(qint64(run.duration) + (newer.time - older.time));
+            run.duration = saturated(qint64(run.duration) + elapsed(newer.time, older.time));
             ++run.count;
             run.sumX += newer.point.x();
             run.sumY += newer.point.y();

@@ -18,7 +18,5 @@ public:
     QLabel *overlay() const { return m_overlay; }
 
 private:
-    static QImage facePicture(const QSize &size, const FaceDetection &face);
-
     QLabel *m_overlay = nullptr;
 };

@@ -129,8 +129,11 @@ bool FFMpegQueue::runJob(const Job &job)
         return false;
     }
     const QString temporary = temporaryPath(job.output);
+    // Absolute paths: ffmpeg reads a relative name with a colon ("concat:x") as a protocol.
+    const QString extra =
+        job.type == FFMpegAddAudio ? QFileInfo(job.extra).absoluteFilePath() : job.extra;
     const bool ok = runProgram(arguments(job.type, QFileInfo(job.input).absoluteFilePath(),
-                                         temporary, job.extra)) &&
+                                         temporary, extra)) &&
         QFileInfo(temporary).size() > 0 && replaceFile(temporary, job.output);
     if (!ok) {
         QFile::remove(temporary);

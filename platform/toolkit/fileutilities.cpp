@@ -28,10 +28,19 @@ bool isProtectedFolder(const QString &folder)
     const QString last = QDir::fromNativeSeparators(trimmed).section(QLatin1Char('/'), -1);
     if (last == QLatin1String(".") || last == QLatin1String(".."))
         return true;
-    const QString canonical = QFileInfo(trimmed).absoluteFilePath();
-    const QString clean = QDir::cleanPath(canonical);
-    return clean == QDir::rootPath() || clean == QDir::cleanPath(QDir::homePath()) ||
-        QFileInfo(QDir::cleanPath(trimmed)).isSymLink();
+    const QString clean = QDir::cleanPath(QFileInfo(trimmed).absoluteFilePath());
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (clean == QDir::rootPath() || clean == home ||
+        QFileInfo(QDir::cleanPath(trimmed)).isSymLink())
+        return true;
+    // A link further up the path ("/tmp/alias/me" with /tmp/alias -> /home) names the same
+    // folder by another name; only the resolved paths tell.
+    const QString canonical = QFileInfo(trimmed).canonicalFilePath();
+    if (canonical.isEmpty())
+        return false;
+    const QString canonicalHome = QFileInfo(home).canonicalFilePath();
+    return canonical == QDir::rootPath() || canonical == home ||
+        (!canonicalHome.isEmpty() && canonical == canonicalHome);
 }
 
 // Deletes what is inside dir without following links.

@@ -67,6 +67,7 @@ private slots:
     void search();
     void duplicateFrameNumbers();
     void tenWithTheHighestKeys();
+    void faceOfDamagedLandmarks();
 
 private:
     QString writeTable(const QList<FaceDetection> &records);
@@ -227,6 +228,27 @@ void TestNeutralFrameSearch::tenWithTheHighestKeys()
         records << record(f, 12 - f, 0, 0, 0);
     const auto best = findBestNeutralFrames(writeTable(records));
     QCOMPARE(best.keys(), (QList<int> { 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }));
+}
+
+void TestNeutralFrameSearch::faceOfDamagedLandmarks()
+{
+    // Landmark cells far outside int: the rectangle keeps a width and height that fit.
+    const QString video = writeTable({ record(0, 0, 0, 0, 0) });
+    {
+        FaceDetectionCSV table(video + ".sorvex.csv");
+        table.setValue(0, QStringLiteral("x0"), -1e10);
+        table.setValue(0, QStringLiteral("x1"), 1e10);
+        table.setValue(0, QStringLiteral("y0"), -1e10);
+        table.setValue(0, QStringLiteral("y1"), 1e10);
+        QVERIFY(table.save(video + ".sorvex.csv", true));
+    }
+    const auto best = findBestNeutralFrames(video);
+    QCOMPARE(best.keys(), QList<int> { 0 });
+    const QRect face = best.value(0).face;
+    QCOMPARE(face.left(), -std::numeric_limits<int>::max());
+    QCOMPARE(face.top(), -std::numeric_limits<int>::max());
+    QCOMPARE(face.width(), std::numeric_limits<int>::max());
+    QCOMPARE(face.height(), std::numeric_limits<int>::max());
 }
 
 QTEST_GUILESS_MAIN(TestNeutralFrameSearch)

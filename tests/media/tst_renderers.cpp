@@ -16,6 +16,7 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using Fixation = FixationsRenderer::Fixation;
@@ -380,6 +381,15 @@ void TestRenderers::fixations_data()
     const QVector<GazeSample> gap { { { 50, 50 }, 200 }, { { 52, 50 }, 160 }, { { 0, 0 }, 120 },
                                     { { 53, 51 }, 80 },  { { 54, 50 }, 40 },  { { 400, 400 }, 0 } };
     QTest::newRow("gap skipped") << gap << 10 << 80 << QVector<Fixation> { { { 52, 51 }, 2 } };
+
+    // Stamps of a damaged table: their difference does not fit in 64 bits.
+    const qint64 latest = std::numeric_limits<qint64>::max();
+    const qint64 earliest = std::numeric_limits<qint64>::min();
+    const QVector<GazeSample> farApart { { { 100, 100 }, latest },
+                                         { { 101, 100 }, earliest },
+                                         { { 600, 600 }, earliest } };
+    QTest::newRow("stamps far apart")
+        << farApart << 10 << 1000 << QVector<Fixation> { { { 100, 100 }, 1 } };
 
     QTest::newRow("no samples") << QVector<GazeSample> {} << 10 << 0 << QVector<Fixation> {};
     QTest::newRow("negative trail") << four << -5 << 0 << QVector<Fixation> {};

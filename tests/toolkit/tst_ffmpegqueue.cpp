@@ -21,6 +21,7 @@ private slots:
     void failingJobsKeepTheOriginal_data();
     void failingJobsKeepTheOriginal();
     void separateOutputAndAudio();
+    void relativeAudioNamedLikeAProtocol();
     void arguments();
     void sharedQueue();
 
@@ -190,6 +191,26 @@ void TestFFMpegQueue::separateOutputAndAudio()
     queue.finish();
     QVERIFY(queue.wait(10000));
     QVERIFY(!queue.isWorking());
+}
+
+void TestFFMpegQueue::relativeAudioNamedLikeAProtocol()
+{
+    // A relative file name with a colon is still that file, not an ffmpeg protocol.
+    const QString clip = writeClip("protocol source.mp4", 25);
+    QTemporaryDir dir;
+    QVERIFY(testsupport::runFfmpeg(
+        { "-f", "lavfi", "-i", "sine=frequency=440:duration=1", dir.filePath("tone.wav") }));
+    QVERIFY(QFile::rename(dir.filePath("tone.wav"), dir.filePath("concat:tone.wav")));
+
+    FFMpegQueue queue;
+    queue.initAndStart();
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const bool ok =
+        runJob(queue, FFMpegAddAudio, clip, dir.filePath("with tone.mp4"), "concat:tone.wav");
+    QDir::setCurrent(previous);
+    QVERIFY(ok);
+    QFile::remove(clip);
 }
 
 void TestFFMpegQueue::arguments()

@@ -19,6 +19,7 @@ private slots:
     void clearFolderEmptiesOnlyItsContent();
     void clearFolderRefuses_data();
     void clearFolderRefuses();
+    void clearFolderRefusesHomeThroughLinkedParent();
     void clearFolderByNameRefusesEmptyName_data();
     void clearFolderByNameRefusesEmptyName();
     void removeFolderByName();
@@ -185,6 +186,23 @@ void TestFileUtilities::clearFolderRefuses()
     QDir::setCurrent(previous);
     QCOMPARE(tree(dir.filePath("db")), (QStringList { "person", "person/01.png" }));
     QCOMPARE(tree(dir.filePath("target")), QStringList { "keep.txt" });
+}
+
+void TestFileUtilities::clearFolderRefusesHomeThroughLinkedParent()
+{
+    // The home folder named through a link to its parent is still the home folder.
+    QTemporaryDir dir;
+    touch(dir.filePath("users/me/keep.txt"));
+    QVERIFY(QFile::link(dir.filePath("users"), dir.filePath("alias")));
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(dir.filePath("users/me")));
+    const bool cleared = FileUtilities::clearFolder(dir.filePath("alias/me"));
+    const bool removed = FileUtilities::removeFolder(dir.filePath("alias"), "me");
+    qputenv("HOME", previousHome);
+
+    QVERIFY(!cleared);
+    QVERIFY(!removed);
+    QCOMPARE(tree(dir.filePath("users")), (QStringList { "me", "me/keep.txt" }));
 }
 
 void TestFileUtilities::clearFolderByNameRefusesEmptyName_data()
