@@ -1,14 +1,18 @@
 // sorvex-bench face VIDEO: the face processor against a naive dlib pipeline on every frame.
-// sorvex-bench images [--neutral IMAGE] FILE...: head angles and normed AUs of still images.
+// sorvex-bench images [--neutral IMAGE] FILE...: head angles, normed AUs and the analysis
+// worker's six emotion percentages of still images.
 
 #include "benchregistry.h"
 
+#include "afeprocessingthread.h"
 #include "faceprocessor.h"
 #include "landmarkmodel.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
@@ -108,6 +112,26 @@ int benchFace(const QStringList &args)
     return 0;
 }
 
+// The six emotion percentages the analysis worker gives an image as a live frame, its engine
+// calibrated on the neutral image first when one is given; empty when no record came.
+QVector<int> workerEmotions(const cv::Mat &image, const cv::Mat &neutral)
+{
+    AfeProcessingThread worker;
+    if (!neutral.empty())
+        worker.applyNeutralFace(neutral);
+    QVector<int> emotions;
+    QEventLoop loop;
+    QObject::connect(&worker, &AfeProcessingThread::frameProcessed, &loop,
+                     [&](const FaceDetection &detection) {
+                         emotions = detection.emotions;
+                         loop.quit();
+                     });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    worker.processFrame(image);
+    loop.exec();
+    return emotions;
+}
+
 int benchImages(QStringList args)
 {
     QTextStream out(stdout);
@@ -128,8 +152,9 @@ int benchImages(QStringList args)
     }
     QStringList header { QStringLiteral("file"), QStringLiteral("success"), QStringLiteral("pitch"),
                          QStringLiteral("yaw"), QStringLiteral("roll") };
-    header << FaceProcessor::AUNames().keys();
+    header << FaceProcessor::AUNames().keys() << AfeProcessingThread::emotionNames();
     out << header.join(QLatin1Char(',')) << "\n";
+    const cv::Mat neutralImage = neutral.isEmpty() ? cv::Mat() : cv::imread(neutral.toStdString());
     for (const QString &file : qAsConst(args)) {
         const FaceDetection face = processor.detectSingle(cv::imread(file.toStdString()));
         const QVector3D angles = face.headPositionAnglesDegrees();
@@ -138,6 +163,9 @@ int benchImages(QStringList args)
                           QString::number(angles.z(), 'f', 1) };
         for (int i = 0; i < FaceProcessor::auCount; ++i)
             row << QString::number(face.auNormed.value(i));
+        const QVector<int> emotions = workerEmotions(cv::imread(file.toStdString()), neutralImage);
+        for (int k = 0; k < 6; ++k)
+            row << QString::number(emotions.value(k));
         out << row.join(QLatin1Char(',')) << "\n";
     }
     return 0;
