@@ -5,6 +5,7 @@
 #include "httplistener.h"
 #include "kxmath.h"
 #include "requesthandler.h"
+#include "sxemotion.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,14 +20,6 @@
 namespace {
 
 std::atomic<AfeExchange *> processFeed { nullptr };
-
-// The engine's emotion names by engine id (1 happy .. 6 sadness; 0 is neutral).
-QString engineEmotionName(int id)
-{
-    static const char *const names[] = { "neutral", "happy",   "surprise", "fear",
-                                         "anger",   "disgust", "sadness" };
-    return id >= 0 && id < 7 ? QString::fromLatin1(names[id]) : QString();
-}
 
 QString degreesText(float radians)
 {
@@ -190,7 +183,7 @@ QJsonObject AfeExchange::frameRecord(const FaceDetection &detection, int frameWi
         const int value = emotion >= 0 && emotion < detection.emotions.size()
             ? detection.emotions.at(emotion)
             : 0;
-        emotions.insert(engineEmotionName(id), value);
+        emotions.insert(sx::emotionName(std::int8_t(id)), value);
     }
     const QJsonObject face {
         { QStringLiteral("id"), 0 },

@@ -1,4 +1,5 @@
 #include "afeexchange.h"
+#include "afeprocessingthread.h"
 #include "faceidentifierthread.h"
 #include "sorvexmodel.h"
 
@@ -29,6 +30,9 @@ private slots:
         FaceIdentifierThread *identifier = SorvexModel::faceIdentifierThread();
         QVERIFY(identifier);
         QCOMPARE(SorvexModel::faceIdentifierThread(), identifier);
+        // Both workers run from the start.
+        QTRY_VERIFY(worker->isRunning());
+        QTRY_VERIFY(identifier->isRunning());
 
         const QString folder = SorvexModel::dataFolder();
         QVERIFY2(folder.endsWith(QStringLiteral("/Korvalis/Sorvex/")), qPrintable(folder));
