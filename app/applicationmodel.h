@@ -4,8 +4,7 @@
 #include <QString>
 
 // The main window's door to the application model (the long-lived workers and the live
-// results feed). Until the model exists in this program these do nothing: ensure returns
-// null and shutDown has nothing to stop.
+// results feed).
 //
 // Threading: GUI thread.
 namespace ApplicationModel {

@@ -28,6 +28,11 @@ SorvexModel *SorvexModel::instance()
     return model;
 }
 
+bool SorvexModel::exists()
+{
+    return model != nullptr;
+}
+
 AfeProcessingThread *SorvexModel::processingThread()
 {
     return instance()->m_processingThread;

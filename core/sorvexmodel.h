@@ -18,6 +18,8 @@ class SorvexModel : public QObject
     Q_OBJECT
 public:
     static SorvexModel *instance();
+    // True once the first accessor has created the model.
+    static bool exists();
     static AfeProcessingThread *processingThread();
     static FaceIdentifierThread *faceIdentifierThread();
     // The settings folder ending in "/Korvalis/Sorvex/"; empty until the model exists.

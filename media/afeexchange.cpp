@@ -65,6 +65,12 @@ AfeExchange::~AfeExchange()
     processFeed.compare_exchange_strong(self, nullptr);
 }
 
+void AfeExchange::stop()
+{
+    if (m_listener)
+        m_listener->stop();
+}
+
 void AfeExchange::ensureStarted()
 {
     if (!processFeed.load())

@@ -43,6 +43,10 @@ public:
     // The process-wide feed (the first one constructed), null before.
     static AfeExchange *instance();
 
+    // Closes the port and ends the connection threads, waiting for them; used at quit so no
+    // connection thread is still running while the process tears down. Not restarted.
+    void stop();
+
     bool isListening() const;
     QHostAddress serverAddress() const;
     // The port the feed listens on, 0 when it could not bind.
