@@ -41,7 +41,7 @@ int run(const QStringList &args)
     return 0;
 }
 
-const BenchRegistry::Entry entry("imageconversions", "[frames]: QImage and cv::Mat conversions",
-                                 run);
+const BenchRegistry::Entry entry("imageconversions",
+                                 "imageconversions [frames]: QImage and cv::Mat conversions", run);
 
 } // namespace

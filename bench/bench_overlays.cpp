@@ -94,7 +94,7 @@ int run(const QStringList &args)
     return 0;
 }
 
-const BenchRegistry::Entry entry("overlays", "[--frames N] [--trail T] [--width W] [--height H]",
-                                 run);
+const BenchRegistry::Entry entry("overlays",
+                                 "overlays [--frames N] [--trail T] [--width W] [--height H]", run);
 
 } // namespace
