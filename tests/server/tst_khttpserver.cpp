@@ -86,6 +86,7 @@ private slots:
     void portsOutsideRangeAreRefused_data();
     void portsOutsideRangeAreRefused();
     void destroyingStopsListener();
+    void leavesTheWorkingFolderAlone();
 
 private:
     QString url(const QString &path) const
@@ -359,6 +360,33 @@ void TestKHttpServer::destroyingStopsListener()
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, quint16(port));
     QVERIFY(!late.waitForConnected(500));
+}
+
+void TestKHttpServer::leavesTheWorkingFolderAlone()
+{
+    struct CurrentFolder
+    {
+        QString before = QDir::currentPath();
+        ~CurrentFolder() { QDir::setCurrent(before); }
+    } restore;
+    QTemporaryDir folder;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    // An empty lock file, as a process killed while taking it leaves behind: only its age
+    // could make it stale.
+    QFile lock(".lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    {
+        const int port = servertest::freePort();
+        KHttpServer server(unsigned(port), m_folder);
+        QVERIFY(server.isListening());
+        const servertest::Curl result =
+            curl({ QStringLiteral("http://127.0.0.1:%1/hello").arg(port) });
+        QCOMPARE(json(result.out).value("hello").toString(), QString("there"));
+    }
+    // Serving and closing neither waited for the lock nor cleared it away.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList { ".lock" });
 }
 
 QTEST_GUILESS_MAIN(TestKHttpServer)
