@@ -32,28 +32,32 @@ QString unsupported(const QString &name)
         "'. Please use 'help' command to see the list of supported commands";
 }
 
-// The test host as a separate process; it prints its ports once it listens.
+// The test host as a separate process; it prints its ports once it listens. Ports left at 0
+// are chosen by the host itself, so no other process can take them between a choice made
+// here and the bind.
 class Host
 {
 public:
     bool start(const QString &folder, const QStringList &extra = {}, int http = 0, int ws = 0)
     {
-        m_http = http ? http : servertest::freePort();
-        m_ws = ws ? ws : servertest::freePort();
         m_process.setProgram(QStringLiteral(SORVEX_BIN_DIR "/sorvex-htws-host"));
-        m_process.setArguments(QStringList { "--http", QString::number(m_http), "--ws",
-                                             QString::number(m_ws), "--folder", folder } +
+        m_process.setArguments(QStringList { "--http", QString::number(http), "--ws",
+                                             QString::number(ws), "--folder", folder } +
                                extra);
         m_process.start();
         QElapsedTimer timer;
         timer.start();
-        while (!m_out.contains('\n') && timer.elapsed() < 10000) {
+        while (!m_out.contains('\n') && timer.elapsed() < 30000 &&
+               m_process.state() != QProcess::NotRunning) {
             m_process.waitForReadyRead(100);
             m_out += m_process.readAllStandardOutput();
         }
+        m_out += m_process.readAllStandardOutput();
         const auto match =
             QRegularExpression("listening http=(\\d+) ws=(\\d+)").match(QString::fromLatin1(m_out));
         m_listening = match.hasMatch() ? match.captured(0) : QString();
+        m_http = match.captured(1).toInt();
+        m_ws = match.captured(2).toInt();
         return match.hasMatch();
     }
     ~Host()
@@ -168,9 +172,7 @@ void TestHtwsHost::initTestCase()
         m_folder,
         { "--template",
           QStringLiteral(SORVEX_SOURCE_DIR) + "/tests/server/golden/api_template.html" }));
-    QCOMPARE(
-        m_host.listening(),
-        QStringLiteral("listening http=%1 ws=%2").arg(m_host.httpPort()).arg(m_host.ws().port()));
+    QVERIFY2(m_host.httpPort() > 0 && m_host.ws().port() > 0, qPrintable(m_host.listening()));
 }
 
 void TestHtwsHost::webSocketMessages_data()
