@@ -1,22 +1,33 @@
 #pragma once
 
-// Helpers of the command server tests: free loopback ports and curl runs that keep the
+// Helpers of the command server tests: reserved loopback ports and curl runs that keep the
 // calling thread's event loop turning (the servers under test may live on that thread).
 
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace servertest {
 
-inline int freePort()
+// A loopback port held for the server under test. A port merely found free can be taken by
+// another test before the server binds it (and after the server closes it). This one stays
+// bound, not listening and with SO_REUSEADDR, while the reservation lives: other binds to any
+// port and outgoing connections pass it by, while a listener with SO_REUSEADDR (a QTcpServer
+// on Linux) can still bind it. Keep it alive as long as the test uses the port.
+class PortReservation
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
+public:
+    PortReservation()
+    {
+        m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::ReuseAddressHint);
+    }
+    int port() const { return m_socket.localPort(); }
+
+private:
+    QTcpSocket m_socket;
+};
 
 struct Curl
 {

@@ -159,7 +159,8 @@ void TestHtwsServer::commandBasics()
 
 void TestHtwsServer::manualMessages()
 {
-    HTWSServer server(servertest::freePort(), servertest::freePort(), m_dir.filePath("m"), "t");
+    const servertest::PortReservation http, ws;
+    HTWSServer server(http.port(), ws.port(), m_dir.filePath("m"), "t");
     StartRecord first;
     other::StartRecord second;
     server.commands = { &first, &second };
@@ -179,8 +180,9 @@ void TestHtwsServer::manualMessages()
 
 void TestHtwsServer::startTwiceRunsOnce()
 {
-    const int http = servertest::freePort();
-    HTWSServer server(http, servertest::freePort(), m_dir.filePath("s"), "t");
+    const servertest::PortReservation httpPort, wsPort;
+    const int http = httpPort.port();
+    HTWSServer server(http, wsPort.port(), m_dir.filePath("s"), "t");
     Count count;
     server.commands = { &count };
     server.updateCommandReference();
@@ -205,8 +207,9 @@ void TestHtwsServer::startTwiceRunsOnce()
 
 void TestHtwsServer::stopCutsCommandsOnly()
 {
-    const int http = servertest::freePort();
-    HTWSServer server(http, servertest::freePort(), m_dir.filePath("t"), "t");
+    const servertest::PortReservation httpPort, wsPort;
+    const int http = httpPort.port();
+    HTWSServer server(http, wsPort.port(), m_dir.filePath("t"), "t");
     Count count;
     server.commands = { &count };
     server.updateCommandReference();
@@ -230,7 +233,8 @@ void TestHtwsServer::stopCutsCommandsOnly()
 
 void TestHtwsServer::goneClientsGetNothing()
 {
-    HTWSServer server(servertest::freePort(), servertest::freePort(), m_dir.filePath("g"), "t");
+    const servertest::PortReservation http, ws;
+    HTWSServer server(http.port(), ws.port(), m_dir.filePath("g"), "t");
     Count count;
     server.commands = { &count };
     server.updateCommandReference();
@@ -263,8 +267,9 @@ void TestHtwsServer::goneClientsGetNothing()
 
 void TestHtwsServer::referencePage()
 {
-    const int http = servertest::freePort();
-    HTWSServer server(http, servertest::freePort(), m_dir.filePath("r"), "t");
+    const servertest::PortReservation httpPort, wsPort;
+    const int http = httpPort.port();
+    HTWSServer server(http, wsPort.port(), m_dir.filePath("r"), "t");
     // Five levels below a top-level category.
     QList<HTWSCommandCategory *> chain;
     for (int i = 0; i < 6; ++i)
@@ -294,14 +299,16 @@ void TestHtwsServer::referencePage()
     const servertest::Curl result = curl({ QStringLiteral("http://127.0.0.1:%1/Api/x").arg(http) });
     QCOMPARE(QString::fromUtf8(result.out), page);
     // The page is made once per process.
-    HTWSServer empty(servertest::freePort(), servertest::freePort(), m_dir.filePath("e"), "t");
+    const servertest::PortReservation emptyHttp, emptyWs;
+    HTWSServer empty(emptyHttp.port(), emptyWs.port(), m_dir.filePath("e"), "t");
     QCOMPARE(APIReferenceBuilder(QString(), &empty).build(), page);
 }
 
 void TestHtwsServer::destroyingStopsListeners()
 {
-    const int http = servertest::freePort();
-    const int ws = servertest::freePort();
+    const servertest::PortReservation httpPort, wsPort;
+    const int http = httpPort.port();
+    const int ws = wsPort.port();
     auto *server = new HTWSServer(http, ws, m_dir.filePath("d"), "t");
     server->start();
     QWebSocket client;

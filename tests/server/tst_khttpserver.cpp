@@ -96,6 +96,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_folder;
+    servertest::PortReservation m_reservation;
     int m_port = 0;
     KHttpServer *m_server = nullptr;
     Raw m_raw { "raw", true };
@@ -114,7 +115,7 @@ void TestKHttpServer::initTestCase()
     QVERIFY(secret.open(QIODevice::WriteOnly));
     secret.write("SECRET");
     secret.close();
-    m_port = servertest::freePort();
+    m_port = m_reservation.port();
     // The folder does not exist yet: the server makes it.
     m_server = new KHttpServer(unsigned(m_port), m_folder + "//");
     QVERIFY(m_server->isListening());
@@ -314,7 +315,8 @@ void TestKHttpServer::downloads()
 
 void TestKHttpServer::emptyNameTakesAll()
 {
-    const int port = servertest::freePort();
+    const servertest::PortReservation reservation;
+    const int port = reservation.port();
     KHttpServer server(unsigned(port), m_folder);
     Json all("", true);
     server.addAction(&all);
@@ -345,7 +347,8 @@ void TestKHttpServer::portsOutsideRangeAreRefused()
 
 void TestKHttpServer::destroyingStopsListener()
 {
-    const int port = servertest::freePort();
+    const servertest::PortReservation reservation;
+    const int port = reservation.port();
     auto *server = new KHttpServer(unsigned(port), m_folder);
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, quint16(port));
@@ -377,7 +380,8 @@ void TestKHttpServer::leavesTheWorkingFolderAlone()
     QVERIFY(lock.open(QIODevice::WriteOnly));
     lock.close();
     {
-        const int port = servertest::freePort();
+        const servertest::PortReservation reservation;
+        const int port = reservation.port();
         KHttpServer server(unsigned(port), m_folder);
         QVERIFY(server.isListening());
         const servertest::Curl result =
