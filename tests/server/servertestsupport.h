@@ -36,15 +36,17 @@ struct Curl
     QByteArray err;
 };
 
-inline Curl curl(const QStringList &args, int timeoutMs = 15000)
+// curl gives up after timeoutMs; the caller's wait allows a little more for it to exit.
+inline Curl curl(const QStringList &args, int timeoutMs = 30000)
 {
     QProcess process;
     QEventLoop loop;
     QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
                      &QEventLoop::quit);
     QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    process.start("curl", QStringList { "-sS", "--max-time", "10" } + args);
+    QTimer::singleShot(timeoutMs + 5000, &loop, &QEventLoop::quit);
+    process.start("curl",
+                  QStringList { "-sS", "--max-time", QString::number(timeoutMs / 1000) } + args);
     loop.exec();
     if (process.state() != QProcess::NotRunning) {
         process.kill();

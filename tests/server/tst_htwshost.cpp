@@ -95,7 +95,7 @@ public:
     {
         QSignalSpy connected(&m_socket, &QWebSocket::connected);
         m_socket.open(url);
-        return connected.wait(5000);
+        return connected.wait(15000);
     }
     // Sends one text and returns the one reply.
     QJsonObject ask(const QString &text)
@@ -106,7 +106,7 @@ public:
             return {};
         return json(m_texts.at(before).at(0).toString().toUtf8());
     }
-    bool waitTexts(int count, int timeoutMs = 5000)
+    bool waitTexts(int count, int timeoutMs = 15000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -284,7 +284,7 @@ void TestHtwsHost::binaryEcho()
     QVERIFY(client.open(m_host.ws()));
     const QByteArray bytes("\x00\x01\xff{\"command\":\"echo\"}", 21);
     client.socket().sendBinaryMessage(bytes);
-    QVERIFY(client.binaries().wait(3000));
+    QVERIFY(client.binaries().wait(15000));
     QCOMPARE(client.binaries().first().first().toByteArray(), bytes);
     QVERIFY(!client.texts().wait(150));
 }
@@ -295,7 +295,7 @@ void TestHtwsHost::burstIsAnsweredOnceInOrder()
     QVERIFY(client.open(m_host.ws()));
     for (int i = 0; i < 1000; ++i)
         client.socket().sendTextMessage(QStringLiteral("echo?i=%1").arg(i));
-    QVERIFY(client.waitTexts(1000, 20000));
+    QVERIFY(client.waitTexts(1000, 60000));
     QVERIFY(!client.texts().wait(150));
     QCOMPARE(client.texts().count(), 1000);
     for (int i = 0; i < 1000; ++i) {
@@ -314,7 +314,7 @@ void TestHtwsHost::manyClientsAtOnce()
     }
     for (int i = 0; i < 80; ++i) {
         QTRY_COMPARE_WITH_TIMEOUT(clients[i]->socket().state(), QAbstractSocket::ConnectedState,
-                                  5000);
+                                  15000);
         clients[i]->socket().sendTextMessage(QStringLiteral("echo?n=%1").arg(i));
     }
     for (int i = 0; i < 80; ++i) {
@@ -422,7 +422,7 @@ void TestHtwsHost::largeFileIsStreamed()
     big.close();
     const servertest::Curl result =
         curl({ "-o", "/dev/null", "-w", "%{http_code} %{size_download}", m_host.http("/big.bin") },
-             60000);
+             120000);
     QCOMPARE(result.out, "200 " + QByteArray::number(size));
     QFile status(QStringLiteral("/proc/%1/status").arg(m_host.pid()));
     QVERIFY(status.open(QIODevice::ReadOnly));

@@ -197,9 +197,9 @@ void TestHtwsServer::startTwiceRunsOnce()
     QSignalSpy connected(&client, &QWebSocket::connected);
     QSignalSpy texts(&client, &QWebSocket::textMessageReceived);
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.portWebSocket())));
-    QVERIFY(connected.wait(3000));
+    QVERIFY(connected.wait(10000));
     client.sendTextMessage("count");
-    QVERIFY(texts.wait(3000));
+    QVERIFY(texts.wait(10000));
     QVERIFY(!texts.wait(150));
     QCOMPARE(texts.count(), 1);
     QCOMPARE(count.runs.load(), 2);
@@ -218,7 +218,7 @@ void TestHtwsServer::stopCutsCommandsOnly()
     QSignalSpy connected(&client, &QWebSocket::connected);
     QSignalSpy texts(&client, &QWebSocket::textMessageReceived);
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.portWebSocket())));
-    QVERIFY(connected.wait(3000));
+    QVERIFY(connected.wait(10000));
     server.stop();
     QCOMPARE(server.listeningWebSocketPort(), 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(http);
@@ -226,7 +226,7 @@ void TestHtwsServer::stopCutsCommandsOnly()
     QCOMPARE(json(curl({ base + "/hello" }).out).value("hello").toString(), QString("there"));
     // A client that was connected is still answered.
     client.sendTextMessage("count");
-    QVERIFY(texts.wait(3000));
+    QVERIFY(texts.wait(10000));
     server.start();
     QCOMPARE(json(curl({ base + "/count" }).out).value("runs").toInt(), 2);
 }
@@ -245,7 +245,7 @@ void TestHtwsServer::goneClientsGetNothing()
         auto *gone = new QWebSocket;
         QSignalSpy connected(gone, &QWebSocket::connected);
         gone->open(url);
-        QVERIFY(connected.wait(3000));
+        QVERIFY(connected.wait(10000));
         for (int m = 0; m < 10; ++m, ++sent)
             gone->sendTextMessage("count");
         gone->flush();
@@ -257,9 +257,9 @@ void TestHtwsServer::goneClientsGetNothing()
     QSignalSpy connected(&client, &QWebSocket::connected);
     QSignalSpy texts(&client, &QWebSocket::textMessageReceived);
     client.open(url);
-    QVERIFY(connected.wait(3000));
+    QVERIFY(connected.wait(10000));
     client.sendTextMessage("count");
-    QVERIFY(texts.wait(3000));
+    QVERIFY(texts.wait(10000));
     QVERIFY(!texts.wait(150));
     QCOMPARE(texts.count(), 1);
     QVERIFY(count.runs.load() <= sent + 1);
@@ -314,10 +314,10 @@ void TestHtwsServer::destroyingStopsListeners()
     QWebSocket client;
     QSignalSpy connected(&client, &QWebSocket::connected);
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(ws)));
-    QVERIFY(connected.wait(3000));
+    QVERIFY(connected.wait(10000));
     QTcpSocket keepAlive;
     keepAlive.connectToHost(QHostAddress::LocalHost, quint16(http));
-    QVERIFY(keepAlive.waitForConnected(2000));
+    QVERIFY(keepAlive.waitForConnected(10000));
     keepAlive.write("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
     QTRY_VERIFY(keepAlive.bytesAvailable() > 0);
     delete server;

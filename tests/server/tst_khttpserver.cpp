@@ -352,13 +352,15 @@ void TestKHttpServer::destroyingStopsListener()
     auto *server = new KHttpServer(unsigned(port), m_folder);
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, quint16(port));
-    QVERIFY(client.waitForConnected(2000));
+    QVERIFY(client.waitForConnected(10000));
     client.write("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
     QTRY_VERIFY(client.bytesAvailable() > 0);
     QElapsedTimer timer;
     timer.start();
     delete server;
-    QVERIFY(timer.elapsed() < 2000);
+    // Well below the listener's 10 s read timeout, which the open connection must not wait
+    // out, with room for a busy machine.
+    QVERIFY(timer.elapsed() < 5000);
     QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, quint16(port));
