@@ -13,7 +13,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -23,13 +22,6 @@
 #include <vector>
 
 namespace {
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 struct Load
 {
@@ -111,13 +103,11 @@ int run(const QStringList &args)
     QTextStream out(stdout);
 
     QTemporaryDir folder;
-    const int http = freePort();
-    const int ws = freePort();
     QProcess host;
     host.setStandardErrorFile(QProcess::nullDevice());
+    // The host picks free ports itself and tells which.
     host.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sorvex-htws-host"),
-               { "--http", QString::number(http), "--ws", QString::number(ws), "--folder",
-                 folder.path() });
+               { "--http", "0", "--ws", "0", "--folder", folder.path() });
     QByteArray line;
     waitFor(
         [&] {
@@ -125,9 +115,11 @@ int run(const QStringList &args)
             return line.contains('\n') || host.state() == QProcess::NotRunning;
         },
         10000);
-    if (!QRegularExpression(QStringLiteral("ws=[1-9]"))
-             .match(QString::fromLatin1(line))
-             .hasMatch()) {
+    const int ws = QRegularExpression(QStringLiteral("ws=(\\d+)"))
+                       .match(QString::fromLatin1(line))
+                       .captured(1)
+                       .toInt();
+    if (ws == 0) {
         out << "the test host did not start\n"
             << "commands rps=0 errors=1" << Qt::endl;
         return 1;

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QMimeDatabase>
-#include <QSettings>
 
 namespace {
 
@@ -43,11 +42,13 @@ QByteArray contentRange(qint64 size)
 KHttpServer::KHttpServer(unsigned port, const QString &folder, QObject *parent)
     : QObject(parent), m_port(port)
 {
-    // In memory only: no file name, nothing is written to disk.
-    m_listenerSettings = new QSettings(QString(), QSettings::IniFormat);
-    m_listenerSettings->setValue("host", "127.0.0.1");
-    m_listenerSettings->setValue("port", port);
-    m_listenerSettings->setValue("maxRequestSize", "50000000");
+    // A plain value, not a QSettings: Qt has no memory-only QSettings, and one without a file
+    // name still locks "<working folder>/.lock" on every flush, on this thread. Processes
+    // sharing a working folder then wait on each other, and one killed while holding the
+    // lock leaves the others blocked for half a minute.
+    m_listenerSettings.hostText = QStringLiteral("127.0.0.1");
+    m_listenerSettings.host = QHostAddress(QHostAddress::LocalHost);
+    m_listenerSettings.maxRequestSize = 50000000;
     ServerUtils::createIfNotExists(folder);
     m_folder = ServerUtils::folderSlash(folder);
     m_requestHandler = new KHttpRequestHandler(this);
@@ -57,6 +58,7 @@ KHttpServer::KHttpServer(unsigned port, const QString &folder, QObject *parent)
                  "the port must be between 1 and 65535");
         return;
     }
+    m_listenerSettings.port = int(port);
     m_listener = new HttpListener(m_listenerSettings, m_requestHandler, this);
 }
 
@@ -65,7 +67,6 @@ KHttpServer::~KHttpServer()
     delete m_listener;
     m_listener = nullptr;
     delete m_requestHandler;
-    delete m_listenerSettings;
 }
 
 bool KHttpServer::isListening() const

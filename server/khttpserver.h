@@ -2,6 +2,8 @@
 
 #include "sorvex_server_export.h"
 
+#include "httplistenersettings.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -15,7 +17,6 @@ class HttpRequest;
 class HttpResponse;
 class KHttpRequestHandler;
 class RawActionHandler;
-class QSettings;
 
 // A small HTTP server on a port and a static-file folder. Each request goes to the first raw
 // handler whose name matches the path, else to the first JSON handler that matches, else to
@@ -59,7 +60,7 @@ private:
     QList<ActionHandler *> m_handlers;
     QList<RawActionHandler *> m_rawHandlers;
     QString m_folder;
-    QSettings *m_listenerSettings = nullptr;
+    HttpListenerSettings m_listenerSettings;
     KHttpRequestHandler *m_requestHandler = nullptr;
     HttpListener *m_listener = nullptr;
 };

@@ -24,8 +24,12 @@ const QByteArray kBusyReply = "HTTP/1.1 503 Service Unavailable\r\n"
 } // namespace
 
 HttpListener::HttpListener(QSettings *settings, HttpRequestHandler *requestHandler, QObject *parent)
-    : QTcpServer(parent), m_settings(HttpListenerSettings::read(settings)),
-      m_requestHandler(requestHandler)
+    : HttpListener(HttpListenerSettings::read(settings), requestHandler, parent)
+{ }
+
+HttpListener::HttpListener(const HttpListenerSettings &settings, HttpRequestHandler *requestHandler,
+                           QObject *parent)
+    : QTcpServer(parent), m_settings(settings), m_requestHandler(requestHandler)
 {
     start();
 }

@@ -11,8 +11,9 @@ class QSettings;
 
 // Accepts connections on the host and port of its settings and serves each on a thread of its
 // connection pool, which calls the request handler once per complete request. The settings are
-// read from the current group of the QSettings object when the listener is constructed; an
-// empty host means the loopback address. Port 0 takes any free port (serverPort() tells which).
+// read from the current group of the QSettings object when the listener is constructed, or
+// given as a value (a host that keeps them in memory only); an empty host means the loopback
+// address. Port 0 takes any free port (serverPort() tells which).
 // With "sslKeyFile" and "sslCertFile" set the listener speaks HTTPS only.
 //
 // Threading: constructed and used on a thread with an event loop, which accepts connections;
@@ -24,6 +25,8 @@ class SORVEX_HTTP_EXPORT HttpListener : public QTcpServer
     Q_OBJECT
 public:
     HttpListener(QSettings *settings, HttpRequestHandler *requestHandler,
+                 QObject *parent = nullptr);
+    HttpListener(const HttpListenerSettings &settings, HttpRequestHandler *requestHandler,
                  QObject *parent = nullptr);
     ~HttpListener() override;
 

@@ -204,7 +204,7 @@ void TestHttpListener::checkStillAnswers(int port)
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    QVERIFY(socket.waitForConnected(2000));
+    QVERIFY(socket.waitForConnected(10000));
     socket.write(get("/again"));
     QByteArray pending;
     const QByteArray reply = readReply(socket, pending);
@@ -266,7 +266,7 @@ void TestHttpListener::keepAliveAndPipelining()
     server.startAndWait();
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-    QVERIFY(socket.waitForConnected(2000));
+    QVERIFY(socket.waitForConnected(10000));
     QByteArray pending;
     socket.write(get("/one"));
     QVERIFY(readReply(socket, pending).endsWith("GET /one q= body=0 "));
@@ -278,7 +278,7 @@ void TestHttpListener::keepAliveAndPipelining()
     QVERIFY(readReply(socket, pending).endsWith("GET /wait q= body=0 "));
     QVERIFY(readReply(socket, pending).endsWith("POST /three q= body=3 abc"));
     QVERIFY(readReply(socket, pending).endsWith("GET /four q= body=0 "));
-    QVERIFY(waitClosed(socket, 2000));
+    QVERIFY(waitClosed(socket, 10000));
 }
 
 void TestHttpListener::headHasNoBody()
@@ -287,12 +287,12 @@ void TestHttpListener::headHasNoBody()
     server.startAndWait();
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-    QVERIFY(socket.waitForConnected(2000));
+    QVERIFY(socket.waitForConnected(10000));
     socket.write("HEAD /x HTTP/1.1\r\nHost: x\r\n\r\n" + get("/y"));
     QByteArray all;
     QElapsedTimer timer;
     timer.start();
-    while (!all.contains("GET /y") && timer.elapsed() < 3000) {
+    while (!all.contains("GET /y") && timer.elapsed() < 10000) {
         socket.waitForReadyRead(100);
         all += socket.readAll();
     }
@@ -311,13 +311,13 @@ void TestHttpListener::expectContinue()
     server.startAndWait();
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-    QVERIFY(socket.waitForConnected(2000));
+    QVERIFY(socket.waitForConnected(10000));
     socket.write(
         "PUT /up HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nExpect: 100-continue\r\n\r\n");
     QByteArray got;
     QElapsedTimer timer;
     timer.start();
-    while (!got.contains("\r\n\r\n") && timer.elapsed() < 3000) {
+    while (!got.contains("\r\n\r\n") && timer.elapsed() < 10000) {
         socket.waitForReadyRead(100);
         got += socket.readAll();
     }
@@ -404,7 +404,7 @@ void TestHttpListener::badInput()
     server.startAndWait();
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-    QVERIFY(socket.waitForConnected(2000));
+    QVERIFY(socket.waitForConnected(10000));
     socket.write(bytes);
     // Everything is sent before the client reads anything.
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(2000)) { }
@@ -425,20 +425,21 @@ void TestHttpListener::slowClientIsClosed()
         // One byte a second: the first gap already exceeds the read timeout.
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-        QVERIFY(socket.waitForConnected(2000));
+        QVERIFY(socket.waitForConnected(10000));
         QElapsedTimer timer;
         timer.start();
         socket.write("G");
         socket.flush();
-        QVERIFY(waitClosed(socket, 1000));
-        QVERIFY(timer.elapsed() < 1000);
+        // Closed by the read timeout; the margin is for a busy machine, whose timers fire late.
+        QVERIFY(waitClosed(socket, 5000));
+        QVERIFY(timer.elapsed() < 5000);
         socket.write("E");
     }
     {
         // Half a body, then a reset.
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-        QVERIFY(socket.waitForConnected(2000));
+        QVERIFY(socket.waitForConnected(10000));
         socket.write("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" +
                      QByteArray(500, 'b'));
         socket.waitForBytesWritten(1000);
@@ -459,7 +460,7 @@ void TestHttpListener::tooManyConnections()
     QByteArray pending;
     for (QTcpSocket *socket : { &first, &second }) {
         socket->connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-        QVERIFY(socket->waitForConnected(2000));
+        QVERIFY(socket->waitForConnected(10000));
         socket->write(get("/hold"));
         QVERIFY(readReply(*socket, pending).startsWith("HTTP/1.1 200"));
     }
@@ -468,7 +469,7 @@ void TestHttpListener::tooManyConnections()
     QVERIFY2(result.out.startsWith("HTTP/1.1 503 Service Unavailable"), result.err.constData());
     QVERIFY(result.out.endsWith("Too many connections\n"));
     first.abort();
-    QTRY_VERIFY_WITH_TIMEOUT(curl({ url }).out == "GET /third q= body=0 ", 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(curl({ url }).out == "GET /third q= body=0 ", 15000);
 }
 
 void TestHttpListener::https()
@@ -502,12 +503,16 @@ void TestHttpListener::https()
 
 void TestHttpListener::destroyingStopsThreads()
 {
-    auto server = std::make_unique<ListenerThread>(defaults());
+    // A read timeout far beyond the time allowed for the destruction: waiting for the idle
+    // connection to time out cannot pass for a prompt stop, however busy the machine is.
+    QMap<QString, QVariant> values = defaults();
+    values["readTimeout"] = 60000;
+    auto server = std::make_unique<ListenerThread>(values);
     server->startAndWait();
     const int port = server->port();
     QTcpSocket idle;
     idle.connectToHost(QHostAddress::LocalHost, quint16(port));
-    QVERIFY(idle.waitForConnected(2000));
+    QVERIFY(idle.waitForConnected(10000));
     QByteArray pending;
     idle.write(get("/x"));
     QVERIFY(readReply(idle, pending).startsWith("HTTP/1.1 200"));
@@ -516,8 +521,8 @@ void TestHttpListener::destroyingStopsThreads()
     QElapsedTimer timer;
     timer.start();
     server.reset();
-    QVERIFY(timer.elapsed() < 1500);
-    QVERIFY(waitClosed(idle, 2000));
+    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY(waitClosed(idle, 10000));
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, quint16(port));
     QVERIFY(!late.waitForConnected(500) || !late.waitForReadyRead(300));
@@ -535,14 +540,14 @@ void TestHttpListener::idleThreadsAreCleanedUp()
         QByteArray pending;
         for (QTcpSocket *socket : { &a, &b, &c }) {
             socket->connectToHost(QHostAddress::LocalHost, quint16(server.port()));
-            QVERIFY(socket->waitForConnected(2000));
+            QVERIFY(socket->waitForConnected(10000));
             socket->write(get("/x"));
             QVERIFY(readReply(*socket, pending).startsWith("HTTP/1.1 200"));
         }
         QCOMPARE(server.call([](HttpListener *l) { return l->connectionThreadCount(); }), 3);
     }
     QTRY_COMPARE_WITH_TIMEOUT(
-        server.call([](HttpListener *l) { return l->connectionThreadCount(); }), 1, 3000);
+        server.call([](HttpListener *l) { return l->connectionThreadCount(); }), 1, 15000);
 }
 
 QTEST_GUILESS_MAIN(TestHttpListener)

@@ -28,7 +28,7 @@ bool waitForFrames(VideoWidget &view, int count)
     int seen = 0;
     const QMetaObject::Connection counting =
         QObject::connect(&view, &VideoWidget::gotImage, [&seen] { ++seen; });
-    const bool enough = QTest::qWaitFor([&seen, count] { return seen >= count; }, 5000);
+    const bool enough = QTest::qWaitFor([&seen, count] { return seen >= count; }, 20000);
     QObject::disconnect(counting);
     return enough;
 }
@@ -154,11 +154,15 @@ void TestVideoWidget::recordStartAndStop()
     QVERIFY(!view.isRecording());
 
     const QString path = m_folder->filePath("camera.mp4");
+    QElapsedTimer recording;
+    recording.start();
     view.startRecord(path, 1);
     QCOMPARE(started.count(), 1);
     QVERIFY(view.isRecording());
     QVERIFY(recordFor(view, 1000));
     view.stopRecord();
+    // A busy machine may let the recording run longer than asked, never shorter.
+    const double recorded = recording.elapsed() / 1000.0;
     QCOMPARE(stopped.count(), 1);
     QVERIFY(!view.isRecording());
     QVERIFY(view.isCapturing());
@@ -169,7 +173,8 @@ void TestVideoWidget::recordStartAndStop()
     QCOMPARE(video.value("height").toInt(), 160);
     QCOMPARE(probe::stream(probed, "audio").value("channels").toInt(), 2);
     const double duration = probe::number(probed.value("format").toObject(), "duration");
-    QVERIFY2(duration > 0.8 && duration < 1.6, qPrintable(QString::number(duration)));
+    QVERIFY2(duration > 0.8 && duration < recorded + 0.6,
+             qPrintable(QStringLiteral("%1 s of %2 s").arg(duration).arg(recorded)));
     QVERIFY(probe::packetsRise(path));
 
     // A second recording on the same view.
@@ -257,7 +262,6 @@ void TestVideoWidget::screenColourIsOpaque()
     window.setGeometry(0, 0, 320, 240);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(200);
 
     // Half the region is the window, half the bare (black) root window, which the X server
     // fills itself and leaves the padding byte of its pixels 0.
@@ -266,7 +270,13 @@ void TestVideoWidget::screenColourIsOpaque()
     QVERIFY(view.onInputChanged(CaptureSpec::desktop(QRect(220, 100, 200, 100)), 0));
     view.startCapture();
     QVERIFY(waitForFrames(view, 3));
-    const QImage &image = view.shownImage();
+    auto near = [](const QColor &seen, const QColor &wanted) {
+        return qAbs(seen.red() - wanted.red()) < 8 && qAbs(seen.green() - wanted.green()) < 8 &&
+            qAbs(seen.blue() - wanted.blue()) < 8;
+    };
+    // The window reaches the screen some time after it is exposed, later on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(near(view.shownImage().pixelColor(5, 5), colour), 20000);
+    const QImage image = view.shownImage();
     QCOMPARE(image.size(), QSize(200, 100));
     const QImage converted = image.convertToFormat(QImage::Format_ARGB32);
     const QList<QPair<QPoint, QColor>> expected = { { QPoint(5, 5), colour },
@@ -276,9 +286,7 @@ void TestVideoWidget::screenColourIsOpaque()
     for (const auto &point : expected) {
         const QColor seen = image.pixelColor(point.first);
         const QColor wanted = point.second;
-        QVERIFY2(qAbs(seen.red() - wanted.red()) < 8 && qAbs(seen.green() - wanted.green()) < 8 &&
-                     qAbs(seen.blue() - wanted.blue()) < 8,
-                 qPrintable(seen.name()));
+        QVERIFY2(near(seen, wanted), qPrintable(seen.name()));
         QCOMPARE(seen.alpha(), 255);
         QCOMPARE(qAlpha(converted.pixel(point.first)), 255);
     }

@@ -32,28 +32,32 @@ QString unsupported(const QString &name)
         "'. Please use 'help' command to see the list of supported commands";
 }
 
-// The test host as a separate process; it prints its ports once it listens.
+// The test host as a separate process; it prints its ports once it listens. Ports left at 0
+// are chosen by the host itself, so no other process can take them between a choice made
+// here and the bind.
 class Host
 {
 public:
     bool start(const QString &folder, const QStringList &extra = {}, int http = 0, int ws = 0)
     {
-        m_http = http ? http : servertest::freePort();
-        m_ws = ws ? ws : servertest::freePort();
         m_process.setProgram(QStringLiteral(SORVEX_BIN_DIR "/sorvex-htws-host"));
-        m_process.setArguments(QStringList { "--http", QString::number(m_http), "--ws",
-                                             QString::number(m_ws), "--folder", folder } +
+        m_process.setArguments(QStringList { "--http", QString::number(http), "--ws",
+                                             QString::number(ws), "--folder", folder } +
                                extra);
         m_process.start();
         QElapsedTimer timer;
         timer.start();
-        while (!m_out.contains('\n') && timer.elapsed() < 10000) {
+        while (!m_out.contains('\n') && timer.elapsed() < 30000 &&
+               m_process.state() != QProcess::NotRunning) {
             m_process.waitForReadyRead(100);
             m_out += m_process.readAllStandardOutput();
         }
+        m_out += m_process.readAllStandardOutput();
         const auto match =
             QRegularExpression("listening http=(\\d+) ws=(\\d+)").match(QString::fromLatin1(m_out));
         m_listening = match.hasMatch() ? match.captured(0) : QString();
+        m_http = match.captured(1).toInt();
+        m_ws = match.captured(2).toInt();
         return match.hasMatch();
     }
     ~Host()
@@ -91,7 +95,7 @@ public:
     {
         QSignalSpy connected(&m_socket, &QWebSocket::connected);
         m_socket.open(url);
-        return connected.wait(5000);
+        return connected.wait(15000);
     }
     // Sends one text and returns the one reply.
     QJsonObject ask(const QString &text)
@@ -102,7 +106,7 @@ public:
             return {};
         return json(m_texts.at(before).at(0).toString().toUtf8());
     }
-    bool waitTexts(int count, int timeoutMs = 5000)
+    bool waitTexts(int count, int timeoutMs = 15000)
     {
         QElapsedTimer timer;
         timer.start();
@@ -168,9 +172,7 @@ void TestHtwsHost::initTestCase()
         m_folder,
         { "--template",
           QStringLiteral(SORVEX_SOURCE_DIR) + "/tests/server/golden/api_template.html" }));
-    QCOMPARE(
-        m_host.listening(),
-        QStringLiteral("listening http=%1 ws=%2").arg(m_host.httpPort()).arg(m_host.ws().port()));
+    QVERIFY2(m_host.httpPort() > 0 && m_host.ws().port() > 0, qPrintable(m_host.listening()));
 }
 
 void TestHtwsHost::webSocketMessages_data()
@@ -282,7 +284,7 @@ void TestHtwsHost::binaryEcho()
     QVERIFY(client.open(m_host.ws()));
     const QByteArray bytes("\x00\x01\xff{\"command\":\"echo\"}", 21);
     client.socket().sendBinaryMessage(bytes);
-    QVERIFY(client.binaries().wait(3000));
+    QVERIFY(client.binaries().wait(15000));
     QCOMPARE(client.binaries().first().first().toByteArray(), bytes);
     QVERIFY(!client.texts().wait(150));
 }
@@ -293,7 +295,7 @@ void TestHtwsHost::burstIsAnsweredOnceInOrder()
     QVERIFY(client.open(m_host.ws()));
     for (int i = 0; i < 1000; ++i)
         client.socket().sendTextMessage(QStringLiteral("echo?i=%1").arg(i));
-    QVERIFY(client.waitTexts(1000, 20000));
+    QVERIFY(client.waitTexts(1000, 60000));
     QVERIFY(!client.texts().wait(150));
     QCOMPARE(client.texts().count(), 1000);
     for (int i = 0; i < 1000; ++i) {
@@ -312,7 +314,7 @@ void TestHtwsHost::manyClientsAtOnce()
     }
     for (int i = 0; i < 80; ++i) {
         QTRY_COMPARE_WITH_TIMEOUT(clients[i]->socket().state(), QAbstractSocket::ConnectedState,
-                                  5000);
+                                  15000);
         clients[i]->socket().sendTextMessage(QStringLiteral("echo?n=%1").arg(i));
     }
     for (int i = 0; i < 80; ++i) {
@@ -420,7 +422,7 @@ void TestHtwsHost::largeFileIsStreamed()
     big.close();
     const servertest::Curl result =
         curl({ "-o", "/dev/null", "-w", "%{http_code} %{size_download}", m_host.http("/big.bin") },
-             60000);
+             120000);
     QCOMPARE(result.out, "200 " + QByteArray::number(size));
     QFile status(QStringLiteral("/proc/%1/status").arg(m_host.pid()));
     QVERIFY(status.open(QIODevice::ReadOnly));

@@ -159,7 +159,8 @@ void TestHtwsServer::commandBasics()
 
 void TestHtwsServer::manualMessages()
 {
-    HTWSServer server(servertest::freePort(), servertest::freePort(), m_dir.filePath("m"), "t");
+    const servertest::PortReservation http, ws;
+    HTWSServer server(http.port(), ws.port(), m_dir.filePath("m"), "t");
     StartRecord first;
     other::StartRecord second;
     server.commands = { &first, &second };
@@ -179,8 +180,9 @@ void TestHtwsServer::manualMessages()
 
 void TestHtwsServer::startTwiceRunsOnce()
 {
-    const int http = servertest::freePort();
-    HTWSServer server(http, servertest::freePort(), m_dir.filePath("s"), "t");
+    const servertest::PortReservation httpPort, wsPort;
+    const int http = httpPort.port();
+    HTWSServer server(http, wsPort.port(), m_dir.filePath("s"), "t");
     Count count;
     server.commands = { &count };
     server.updateCommandReference();
@@ -195,9 +197,9 @@ void TestHtwsServer::startTwiceRunsOnce()
     QSignalSpy connected(&client, &QWebSocket::connected);
     QSignalSpy texts(&client, &QWebSocket::textMessageReceived);
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.portWebSocket())));
-    QVERIFY(connected.wait(3000));
+    QVERIFY(connected.wait(10000));
     client.sendTextMessage("count");
-    QVERIFY(texts.wait(3000));
+    QVERIFY(texts.wait(10000));
     QVERIFY(!texts.wait(150));
     QCOMPARE(texts.count(), 1);
     QCOMPARE(count.runs.load(), 2);
@@ -205,8 +207,9 @@ void TestHtwsServer::startTwiceRunsOnce()
 
 void TestHtwsServer::stopCutsCommandsOnly()
 {
-    const int http = servertest::freePort();
-    HTWSServer server(http, servertest::freePort(), m_dir.filePath("t"), "t");
+    const servertest::PortReservation httpPort, wsPort;
+    const int http = httpPort.port();
+    HTWSServer server(http, wsPort.port(), m_dir.filePath("t"), "t");
     Count count;
     server.commands = { &count };
     server.updateCommandReference();
@@ -215,7 +218,7 @@ void TestHtwsServer::stopCutsCommandsOnly()
     QSignalSpy connected(&client, &QWebSocket::connected);
     QSignalSpy texts(&client, &QWebSocket::textMessageReceived);
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.portWebSocket())));
-    QVERIFY(connected.wait(3000));
+    QVERIFY(connected.wait(10000));
     server.stop();
     QCOMPARE(server.listeningWebSocketPort(), 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(http);
@@ -223,14 +226,15 @@ void TestHtwsServer::stopCutsCommandsOnly()
     QCOMPARE(json(curl({ base + "/hello" }).out).value("hello").toString(), QString("there"));
     // A client that was connected is still answered.
     client.sendTextMessage("count");
-    QVERIFY(texts.wait(3000));
+    QVERIFY(texts.wait(10000));
     server.start();
     QCOMPARE(json(curl({ base + "/count" }).out).value("runs").toInt(), 2);
 }
 
 void TestHtwsServer::goneClientsGetNothing()
 {
-    HTWSServer server(servertest::freePort(), servertest::freePort(), m_dir.filePath("g"), "t");
+    const servertest::PortReservation http, ws;
+    HTWSServer server(http.port(), ws.port(), m_dir.filePath("g"), "t");
     Count count;
     server.commands = { &count };
     server.updateCommandReference();
@@ -241,7 +245,7 @@ void TestHtwsServer::goneClientsGetNothing()
         auto *gone = new QWebSocket;
         QSignalSpy connected(gone, &QWebSocket::connected);
         gone->open(url);
-        QVERIFY(connected.wait(3000));
+        QVERIFY(connected.wait(10000));
         for (int m = 0; m < 10; ++m, ++sent)
             gone->sendTextMessage("count");
         gone->flush();
@@ -253,9 +257,9 @@ void TestHtwsServer::goneClientsGetNothing()
     QSignalSpy connected(&client, &QWebSocket::connected);
     QSignalSpy texts(&client, &QWebSocket::textMessageReceived);
     client.open(url);
-    QVERIFY(connected.wait(3000));
+    QVERIFY(connected.wait(10000));
     client.sendTextMessage("count");
-    QVERIFY(texts.wait(3000));
+    QVERIFY(texts.wait(10000));
     QVERIFY(!texts.wait(150));
     QCOMPARE(texts.count(), 1);
     QVERIFY(count.runs.load() <= sent + 1);
@@ -263,8 +267,9 @@ void TestHtwsServer::goneClientsGetNothing()
 
 void TestHtwsServer::referencePage()
 {
-    const int http = servertest::freePort();
-    HTWSServer server(http, servertest::freePort(), m_dir.filePath("r"), "t");
+    const servertest::PortReservation httpPort, wsPort;
+    const int http = httpPort.port();
+    HTWSServer server(http, wsPort.port(), m_dir.filePath("r"), "t");
     // Five levels below a top-level category.
     QList<HTWSCommandCategory *> chain;
     for (int i = 0; i < 6; ++i)
@@ -294,23 +299,25 @@ void TestHtwsServer::referencePage()
     const servertest::Curl result = curl({ QStringLiteral("http://127.0.0.1:%1/Api/x").arg(http) });
     QCOMPARE(QString::fromUtf8(result.out), page);
     // The page is made once per process.
-    HTWSServer empty(servertest::freePort(), servertest::freePort(), m_dir.filePath("e"), "t");
+    const servertest::PortReservation emptyHttp, emptyWs;
+    HTWSServer empty(emptyHttp.port(), emptyWs.port(), m_dir.filePath("e"), "t");
     QCOMPARE(APIReferenceBuilder(QString(), &empty).build(), page);
 }
 
 void TestHtwsServer::destroyingStopsListeners()
 {
-    const int http = servertest::freePort();
-    const int ws = servertest::freePort();
+    const servertest::PortReservation httpPort, wsPort;
+    const int http = httpPort.port();
+    const int ws = wsPort.port();
     auto *server = new HTWSServer(http, ws, m_dir.filePath("d"), "t");
     server->start();
     QWebSocket client;
     QSignalSpy connected(&client, &QWebSocket::connected);
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(ws)));
-    QVERIFY(connected.wait(3000));
+    QVERIFY(connected.wait(10000));
     QTcpSocket keepAlive;
     keepAlive.connectToHost(QHostAddress::LocalHost, quint16(http));
-    QVERIFY(keepAlive.waitForConnected(2000));
+    QVERIFY(keepAlive.waitForConnected(10000));
     keepAlive.write("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
     QTRY_VERIFY(keepAlive.bytesAvailable() > 0);
     delete server;

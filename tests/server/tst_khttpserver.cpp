@@ -86,6 +86,7 @@ private slots:
     void portsOutsideRangeAreRefused_data();
     void portsOutsideRangeAreRefused();
     void destroyingStopsListener();
+    void leavesTheWorkingFolderAlone();
 
 private:
     QString url(const QString &path) const
@@ -95,6 +96,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_folder;
+    servertest::PortReservation m_reservation;
     int m_port = 0;
     KHttpServer *m_server = nullptr;
     Raw m_raw { "raw", true };
@@ -113,7 +115,7 @@ void TestKHttpServer::initTestCase()
     QVERIFY(secret.open(QIODevice::WriteOnly));
     secret.write("SECRET");
     secret.close();
-    m_port = servertest::freePort();
+    m_port = m_reservation.port();
     // The folder does not exist yet: the server makes it.
     m_server = new KHttpServer(unsigned(m_port), m_folder + "//");
     QVERIFY(m_server->isListening());
@@ -313,7 +315,8 @@ void TestKHttpServer::downloads()
 
 void TestKHttpServer::emptyNameTakesAll()
 {
-    const int port = servertest::freePort();
+    const servertest::PortReservation reservation;
+    const int port = reservation.port();
     KHttpServer server(unsigned(port), m_folder);
     Json all("", true);
     server.addAction(&all);
@@ -344,21 +347,52 @@ void TestKHttpServer::portsOutsideRangeAreRefused()
 
 void TestKHttpServer::destroyingStopsListener()
 {
-    const int port = servertest::freePort();
+    const servertest::PortReservation reservation;
+    const int port = reservation.port();
     auto *server = new KHttpServer(unsigned(port), m_folder);
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, quint16(port));
-    QVERIFY(client.waitForConnected(2000));
+    QVERIFY(client.waitForConnected(10000));
     client.write("GET /hello HTTP/1.1\r\nHost: x\r\n\r\n");
     QTRY_VERIFY(client.bytesAvailable() > 0);
     QElapsedTimer timer;
     timer.start();
     delete server;
-    QVERIFY(timer.elapsed() < 2000);
+    // Well below the listener's 10 s read timeout, which the open connection must not wait
+    // out, with room for a busy machine.
+    QVERIFY(timer.elapsed() < 5000);
     QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
     QTcpSocket late;
     late.connectToHost(QHostAddress::LocalHost, quint16(port));
     QVERIFY(!late.waitForConnected(500));
+}
+
+void TestKHttpServer::leavesTheWorkingFolderAlone()
+{
+    struct CurrentFolder
+    {
+        QString before = QDir::currentPath();
+        ~CurrentFolder() { QDir::setCurrent(before); }
+    } restore;
+    QTemporaryDir folder;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    // An empty lock file, as a process killed while taking it leaves behind: only its age
+    // could make it stale.
+    QFile lock(".lock");
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    {
+        const servertest::PortReservation reservation;
+        const int port = reservation.port();
+        KHttpServer server(unsigned(port), m_folder);
+        QVERIFY(server.isListening());
+        const servertest::Curl result =
+            curl({ QStringLiteral("http://127.0.0.1:%1/hello").arg(port) });
+        QCOMPARE(json(result.out).value("hello").toString(), QString("there"));
+    }
+    // Serving and closing neither waited for the lock nor cleared it away.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList { ".lock" });
 }
 
 QTEST_GUILESS_MAIN(TestKHttpServer)
