@@ -1,6 +1,7 @@
 #include "auestimator.h"
 
 #include "facemodel.h"
+#include "faceprocessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,27 +10,8 @@ namespace {
 
 using M = AuEstimator;
 
-// The AUs in FaceProcessor::AUName order.
-enum Au {
-    AU01,
-    AU02,
-    AU04,
-    AU05,
-    AU06,
-    AU07,
-    AU09,
-    AU10,
-    AU12,
-    AU14,
-    AU15,
-    AU17,
-    AU20,
-    AU23,
-    AU25,
-    AU26,
-    AU28,
-    AU45
-};
+// AU indexes are FaceProcessor::AUName values.
+using FP = FaceProcessor;
 
 // Points for the similarity into the mean face: eye corners and the nose.
 const int alignPoints[] = { 27, 28, 29, 30, 33, 36, 39, 42, 45 };
@@ -131,27 +113,30 @@ std::array<double, AuEstimator::auCount> AuEstimator::displacements(const Measur
     const double widening = up(M::MouthWidth);
     const double opening = b[M::EyeOpening] > 0.1f ? f[M::EyeOpening] / b[M::EyeOpening] : 1.0;
     std::array<double, AuEstimator::auCount> d {};
-    d[AU01] = up(M::BrowInnerHeight) + 0.3 * up(M::BrowMiddleHeight) - 0.3 * up(M::BrowOuterHeight);
-    d[AU02] = up(M::BrowOuterHeight) + 0.3 * up(M::BrowMiddleHeight) - 0.3 * up(M::BrowInnerHeight);
+    d[FP::AU01] =
+        up(M::BrowInnerHeight) + 0.3 * up(M::BrowMiddleHeight) - 0.3 * up(M::BrowOuterHeight);
+    d[FP::AU02] =
+        up(M::BrowOuterHeight) + 0.3 * up(M::BrowMiddleHeight) - 0.3 * up(M::BrowInnerHeight);
     // A broad smile squeezes the eyes and pulls the brows' landmarks down with them.
-    d[AU04] = 0.5 * down(M::BrowInnerHeight) + 0.5 * down(M::BrowMiddleHeight) +
+    d[FP::AU04] = 0.5 * down(M::BrowInnerHeight) + 0.5 * down(M::BrowMiddleHeight) +
         0.7 * down(M::BrowGap) - 0.4 * std::max(0.0, cornerRise + 0.35 * widening);
-    d[AU05] = up(M::UpperLidHeight) + 0.5 * up(M::EyeOpening);
-    d[AU06] = down(M::LowerLidDepth) + 0.25 * std::max(0.0, cornerRise);
-    d[AU07] = (1.0 - opening) + 0.05 * down(M::LowerLidDepth);
-    d[AU09] = down(M::NoseWingDepth) + 0.3 * down(M::UpperLipDepth);
-    d[AU10] = down(M::UpperLipDepth) + 0.3 * down(M::NoseWingDepth);
-    d[AU12] = cornerRise + 0.35 * widening;
-    d[AU14] = (0.5 * widening + 0.5 * std::max(0.0, down(M::CornerBelowUpperLip))) * lipsClosed -
+    d[FP::AU05] = up(M::UpperLidHeight) + 0.5 * up(M::EyeOpening);
+    d[FP::AU06] = down(M::LowerLidDepth) + 0.25 * std::max(0.0, cornerRise);
+    d[FP::AU07] = (1.0 - opening) + 0.05 * down(M::LowerLidDepth);
+    d[FP::AU09] = down(M::NoseWingDepth) + 0.3 * down(M::UpperLipDepth);
+    d[FP::AU10] = down(M::UpperLipDepth) + 0.3 * down(M::NoseWingDepth);
+    d[FP::AU12] = cornerRise + 0.35 * widening;
+    d[FP::AU14] =
+        (0.5 * widening + 0.5 * std::max(0.0, down(M::CornerBelowUpperLip))) * lipsClosed -
         std::max(0.0, down(M::CornerDepth));
-    d[AU15] = (up(M::CornerBelowUpperLip) + 0.5 * up(M::CornerDepth)) * lipsClosed;
-    d[AU17] = down(M::ChinBelowLip) * lipsClosed;
-    d[AU20] = widening - std::max(0.0, cornerRise) * 1.5;
-    d[AU23] = down(M::LipThickness) * lipsClosed;
-    d[AU25] = up(M::LipGap);
-    d[AU26] = up(M::ChinDepth);
-    d[AU28] = down(M::LipThickness) * lipsClosed;
-    d[AU45] = 1.0 - opening;
+    d[FP::AU15] = (up(M::CornerBelowUpperLip) + 0.5 * up(M::CornerDepth)) * lipsClosed;
+    d[FP::AU17] = down(M::ChinBelowLip) * lipsClosed;
+    d[FP::AU20] = widening - std::max(0.0, cornerRise) * 1.5;
+    d[FP::AU23] = down(M::LipThickness) * lipsClosed;
+    d[FP::AU25] = up(M::LipGap);
+    d[FP::AU26] = up(M::ChinDepth);
+    d[FP::AU28] = down(M::LipThickness) * lipsClosed;
+    d[FP::AU45] = 1.0 - opening;
     return d;
 }
 

@@ -24,7 +24,7 @@ public:
     static QString entryPath();
 
     // The Exec value for a program and its arguments, quoted as the Desktop Entry
-    // specification asks (argument quoting, "%%" for "%", then the string escapes of the
+    // format asks (argument quoting, "%%" for "%", then the string escapes of the
     // key file), ready to follow "Exec=".
     static QString execLine(const QStringList &arguments);
     // The reverse: the arguments an Exec value stands for (field codes other than "%%"
