@@ -357,17 +357,19 @@ void AfeProcessingThread::runRecalculation()
     int rows = 0;
     int frames = 0;
     bool opened = false;
+    const FaceDetectionCSV *table = nullptr;
     {
         QMutexLocker lock(&m_jobLock);
         // The pass consumes the flag, also for a table without rows.
         m_recalcFlag = false;
         file = m_currentFile;
+        table = m_recalcTable;
     }
     emit fileStarted(file);
     {
         QMutexLocker lock(&m_jobLock);
         ExactFrameReader *capture = videoCapture();
-        opened = capture && m_recalcTable;
+        opened = capture && m_recalcTable && m_recalcTable == table;
         if (opened) {
             frames = capture->frameCount();
             rows = m_recalcTable->count();
@@ -378,7 +380,9 @@ void AfeProcessingThread::runRecalculation()
         emit fileProgress(file, i, rows, true);
         QMutexLocker lock(&m_jobLock);
         ExactFrameReader *capture = videoCapture();
-        if (!capture || !m_recalcTable)
+        // A table handed in meanwhile has its own pass waiting: the rows counted here are
+        // not its rows.
+        if (!capture || !m_recalcTable || m_recalcTable != table)
             break;
         FaceDetection detection = detectionOfRow(i);
         const int position = recalcFramePosition(i, rows, frames);
