@@ -16,10 +16,12 @@
 #include <QImage>
 #include <QMetaEnum>
 #include <QMutexLocker>
+#include <QSaveFile>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,27 @@ QString bmpNameOf(const QString &png)
     QString bmp = png;
     bmp.replace(QStringLiteral(".png"), QStringLiteral(".bmp"));
     return bmp;
+}
+
+// Encoded first and swapped in whole, so a failed write (full disk) keeps the older file.
+bool writePng(const QString &path, const cv::Mat &frame)
+{
+    std::vector<uchar> encoded;
+    try {
+        if (!cv::imencode(".png", frame, encoded))
+            return false;
+    } catch (const cv::Exception &) {
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 size = qint64(encoded.size());
+    if (file.write(reinterpret_cast<const char *>(encoded.data()), size) != size) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
@@ -473,12 +496,8 @@ void AfeProcessingThread::applyNeutralFace(const cv::Mat &frame)
     const QString path = neutralFacePath();
     if (frame.empty() || path.isEmpty())
         return;
-    try {
-        if (!cv::imwrite(path.toLocal8Bit().toStdString(), frame))
-            qDebug() << "NEUTRAL FACE NOT WRITTEN" << path;
-    } catch (const cv::Exception &) {
+    if (!writePng(path, frame))
         qDebug() << "NEUTRAL FACE NOT WRITTEN" << path;
-    }
 }
 
 void AfeProcessingThread::applyNeutralFrame(int index)
