@@ -444,8 +444,11 @@ void AfeProcessingThread::setFile(const QString &path)
     const QString bmp = bmpNameOf(png);
     if (!png.isEmpty() && !QFileInfo::exists(png) && QFileInfo::exists(bmp)) {
         const QImage image(bmp);
-        // The old file goes only once the new one is safely written.
-        if (!image.isNull() && image.save(png, "png")) {
+        // The old file goes only once the new one is safely written; a failed write leaves
+        // no PNG that would stop the next try.
+        QSaveFile file(png);
+        if (!image.isNull() && file.open(QIODevice::WriteOnly) && image.save(&file, "png") &&
+            file.commit()) {
             qDebug() << "RESET BMP";
             QFile::remove(bmp);
         }

@@ -197,6 +197,23 @@ void TestNeutralFace::failedWriteKeepsTheOldFile()
     QCOMPARE(contents(png), stored);
     QCOMPARE(QDir(m_dir.filePath("w")).entryList(QDir::Files),
              QStringList { QFileInfo(png).fileName() });
+
+    // The same for the conversion of an old BMP: no half-written PNG may stand in for it, or
+    // the conversion would never be tried again.
+    QVERIFY(QDir().mkpath(m_dir.filePath("wb")));
+    const QString bmp = m_dir.filePath("wb/clip_neutralFace.bmp");
+    QVERIFY(cv::imwrite(bmp.toStdString(), noise));
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    worker.setFile(m_dir.filePath("wb/clip.mp4"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(QFileInfo::exists(bmp));
+    QCOMPARE(QDir(m_dir.filePath("wb")).entryList(QDir::Files),
+             QStringList { QFileInfo(bmp).fileName() });
+    worker.setFile(m_dir.filePath("wb/clip.mp4"));
+    QVERIFY(!QFileInfo::exists(bmp));
+    QVERIFY(QFileInfo::exists(m_dir.filePath("wb/clip_neutralFace.png")));
 }
 
 void TestNeutralFace::falseSampleNames_data()
