@@ -16,10 +16,12 @@
 #include <QImage>
 #include <QMetaEnum>
 #include <QMutexLocker>
+#include <QSaveFile>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -31,6 +33,27 @@ QString bmpNameOf(const QString &png)
     QString bmp = png;
     bmp.replace(QStringLiteral(".png"), QStringLiteral(".bmp"));
     return bmp;
+}
+
+// Encoded first and swapped in whole, so a failed write (full disk) keeps the older file.
+bool writePng(const QString &path, const cv::Mat &frame)
+{
+    std::vector<uchar> encoded;
+    try {
+        if (!cv::imencode(".png", frame, encoded))
+            return false;
+    } catch (const cv::Exception &) {
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const qint64 size = qint64(encoded.size());
+    if (file.write(reinterpret_cast<const char *>(encoded.data()), size) != size) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace
@@ -357,17 +380,19 @@ void AfeProcessingThread::runRecalculation()
     int rows = 0;
     int frames = 0;
     bool opened = false;
+    const FaceDetectionCSV *table = nullptr;
     {
         QMutexLocker lock(&m_jobLock);
         // The pass consumes the flag, also for a table without rows.
         m_recalcFlag = false;
         file = m_currentFile;
+        table = m_recalcTable;
     }
     emit fileStarted(file);
     {
         QMutexLocker lock(&m_jobLock);
         ExactFrameReader *capture = videoCapture();
-        opened = capture && m_recalcTable;
+        opened = capture && m_recalcTable && m_recalcTable == table;
         if (opened) {
             frames = capture->frameCount();
             rows = m_recalcTable->count();
@@ -378,7 +403,9 @@ void AfeProcessingThread::runRecalculation()
         emit fileProgress(file, i, rows, true);
         QMutexLocker lock(&m_jobLock);
         ExactFrameReader *capture = videoCapture();
-        if (!capture || !m_recalcTable)
+        // A table handed in meanwhile has its own pass waiting: the rows counted here are
+        // not its rows.
+        if (!capture || !m_recalcTable || m_recalcTable != table)
             break;
         FaceDetection detection = detectionOfRow(i);
         const int position = recalcFramePosition(i, rows, frames);
@@ -417,8 +444,11 @@ void AfeProcessingThread::setFile(const QString &path)
     const QString bmp = bmpNameOf(png);
     if (!png.isEmpty() && !QFileInfo::exists(png) && QFileInfo::exists(bmp)) {
         const QImage image(bmp);
-        // The old file goes only once the new one is safely written.
-        if (!image.isNull() && image.save(png, "png")) {
+        // The old file goes only once the new one is safely written; a failed write leaves
+        // no PNG that would stop the next try.
+        QSaveFile file(png);
+        if (!image.isNull() && file.open(QIODevice::WriteOnly) && image.save(&file, "png") &&
+            file.commit()) {
             qDebug() << "RESET BMP";
             QFile::remove(bmp);
         }
@@ -469,12 +499,8 @@ void AfeProcessingThread::applyNeutralFace(const cv::Mat &frame)
     const QString path = neutralFacePath();
     if (frame.empty() || path.isEmpty())
         return;
-    try {
-        if (!cv::imwrite(path.toLocal8Bit().toStdString(), frame))
-            qDebug() << "NEUTRAL FACE NOT WRITTEN" << path;
-    } catch (const cv::Exception &) {
+    if (!writePng(path, frame))
         qDebug() << "NEUTRAL FACE NOT WRITTEN" << path;
-    }
 }
 
 void AfeProcessingThread::applyNeutralFrame(int index)

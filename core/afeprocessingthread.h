@@ -60,7 +60,8 @@ public:
     // cancelled in every case. Does not restart a finished worker.
     bool openFile(const QString &path);
     // Recomputes the six emotion columns of table from its rows and the current file's
-    // frames. The table must stay alive and untouched by others until fileFinished.
+    // frames. The table must stay alive and untouched by others until fileFinished. Another
+    // table handed in during the pass ends it at its next row, without touching either table.
     void startRecalc(FaceDetectionCSV *table);
     // The face the last detection aligned; empty while there is none.
     cv::Mat lastAlignedFace();

@@ -48,17 +48,18 @@ bool waitForCount(QSignalSpy &spy, int n, int timeoutMs = 60000)
     return spy.count() >= n;
 }
 
-// Holds the worker thread once, right after it reported frame `index` of a video pass, so
-// that the test thread can act between two frames as the GUI thread would.
+// Holds the worker thread once, right after it reported frame `index` of a video pass (or
+// right before row `index` of a recalculation), so that the test thread can act between two
+// frames as the GUI thread would.
 class PassHold
 {
 public:
-    PassHold(AfeProcessingThread &worker, int index)
+    PassHold(AfeProcessingThread &worker, int index, bool recalculation = false)
     {
         m_connection = QObject::connect(
             &worker, &AfeProcessingThread::fileProgress, &worker,
-            [this, index](const QString &, int at, int, bool afe) {
-                if (afe || at != index || m_done.exchange(true))
+            [this, index, recalculation](const QString &, int at, int, bool afe) {
+                if (afe != recalculation || at != index || m_done.exchange(true))
                     return;
                 m_reached.release();
                 m_resume.acquire();
@@ -102,6 +103,7 @@ private slots:
     void recalcSuccessAndEmptyTables();
     void recalcWithoutVideo();
     void recalcHandedInDuringAPass();
+    void recalcTableReplacedDuringAPass();
     void cancelDuringPass();
     void openFileDuringPass();
     void finishDuringPass();
@@ -327,6 +329,41 @@ void TestAfeProcessingThread::recalcHandedInDuringAPass()
     QCOMPARE(video, 10);
     QCOMPARE(recalc, 1);
     QCOMPARE(table.doubleValueAt(QStringLiteral("happy"), 0), 0.0);
+}
+
+void TestAfeProcessingThread::recalcTableReplacedDuringAPass()
+{
+    // A second table handed in while the first one's pass runs: the old pass must not go on
+    // writing its rows into the new table, which keeps its own rows and gets recomputed.
+    AfeProcessingThread worker;
+    worker.setFile(m_video25);
+    FaceDetectionCSV first(m_dir.filePath("first.csv"));
+    for (int row = 0; row < 20; ++row) {
+        FaceDetection d;
+        d.frame = row;
+        first.setDetection(d, false);
+    }
+    FaceDetectionCSV second(m_dir.filePath("second.csv"));
+    for (int row = 0; row < 3; ++row) {
+        FaceDetection d;
+        d.frame = row;
+        second.setDetection(d, false);
+        second.setValue(row, QStringLiteral("AU12_n"), 55);
+        second.setValue(row, QStringLiteral("happy"), 77);
+        second.setValue(row, QStringLiteral("success"), 1);
+    }
+    PassHold hold(worker, 2, true);
+    QSignalSpy finished(&worker, &AfeProcessingThread::fileFinished);
+    worker.startRecalc(&first);
+    QVERIFY(hold.waitReached());
+    worker.startRecalc(&second);
+    hold.release();
+    QVERIFY(waitForCount(finished, 2));
+    QVERIFY(!finished.wait(300));
+    QCOMPARE(second.count(), 3);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(second.doubleValueAt(QStringLiteral("happy"), row), 50.0);
+    QCOMPARE(first.count(), 20);
 }
 
 void TestAfeProcessingThread::cancelDuringPass()

@@ -12,6 +12,9 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 bool writeBmp(const QString &path, int w = 64, int h = 48)
@@ -49,6 +52,7 @@ private slots:
     void bmpStaysWhenThePngCannotBeWritten();
     void missingNeutralFace();
     void frameWithoutFace();
+    void failedWriteKeepsTheOldFile();
     void falseSampleNames_data();
     void falseSampleNames();
 
@@ -163,6 +167,53 @@ void TestNeutralFace::frameWithoutFace()
     worker.applyNeutralFace(cv::Mat());
     QVERIFY(!QFileInfo::exists(png));
     QVERIFY(worker.neutralFace().empty());
+}
+
+void TestNeutralFace::failedWriteKeepsTheOldFile()
+{
+    // A neutral face that cannot be written whole (here: the file size limit, as on a full
+    // disk) must leave the stored one intact and no half-written file behind.
+    AfeProcessingThread worker;
+    QVERIFY(QDir().mkpath(m_dir.filePath("w")));
+    worker.setFile(m_dir.filePath("w/clip.mp4"));
+    worker.applyNeutralFace(cv::Mat(60, 80, CV_8UC3, cv::Scalar(10, 20, 30)));
+    const QString png = worker.neutralFacePath();
+    const QByteArray stored = contents(png);
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(stored.size() < 4096);
+
+    cv::Mat noise(300, 400, CV_8UC3);
+    cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(255));
+    rlimit old {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    worker.applyNeutralFace(noise);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(contents(png), stored);
+    QCOMPARE(QDir(m_dir.filePath("w")).entryList(QDir::Files),
+             QStringList { QFileInfo(png).fileName() });
+
+    // The same for the conversion of an old BMP: no half-written PNG may stand in for it, or
+    // the conversion would never be tried again.
+    QVERIFY(QDir().mkpath(m_dir.filePath("wb")));
+    const QString bmp = m_dir.filePath("wb/clip_neutralFace.bmp");
+    QVERIFY(cv::imwrite(bmp.toStdString(), noise));
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    worker.setFile(m_dir.filePath("wb/clip.mp4"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(QFileInfo::exists(bmp));
+    QCOMPARE(QDir(m_dir.filePath("wb")).entryList(QDir::Files),
+             QStringList { QFileInfo(bmp).fileName() });
+    worker.setFile(m_dir.filePath("wb/clip.mp4"));
+    QVERIFY(!QFileInfo::exists(bmp));
+    QVERIFY(QFileInfo::exists(m_dir.filePath("wb/clip_neutralFace.png")));
 }
 
 void TestNeutralFace::falseSampleNames_data()
