@@ -1,5 +1,7 @@
 #include "afeprocessingthread.h"
 
+#include "kxmath.h"
+
 #include "emotionestimation.h"
 #include "emotionrules.h"
 #include "emotionvocabulary.h"
@@ -360,7 +362,7 @@ FaceDetection AfeProcessingThread::detectionOfRow(int row) const
     // Not a number counts as a success: only an exact 0 is a failure.
     d.success = table.doubleValueAt(QStringLiteral("success"), row) != 0.0;
     for (const QString &au : auNames()) {
-        d.auNormed.append(int(std::trunc(table.doubleValueAt(au + QStringLiteral("_n"), row))));
+        d.auNormed.append(KXMath::integerPart(table.doubleValueAt(au + QStringLiteral("_n"), row)));
         d.auIntensities.append(float(table.doubleValueAt(au + QStringLiteral("_r"), row)));
     }
     d.headRotation = QVector3D(float(table.doubleValueAt(QStringLiteral("pose_Rx"), row)),
@@ -369,7 +371,7 @@ FaceDetection AfeProcessingThread::detectionOfRow(int row) const
     for (int j = 0; j < landmarkColumns; ++j) {
         const double x = table.doubleValueAt(QStringLiteral("x%1").arg(j), row);
         const double y = table.doubleValueAt(QStringLiteral("y%1").arg(j), row);
-        d.landmarks.append(QPoint(int(std::trunc(x)), int(std::trunc(y))));
+        d.landmarks.append(QPoint(KXMath::integerPart(x), KXMath::integerPart(y)));
     }
     return d;
 }

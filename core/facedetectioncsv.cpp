@@ -1,5 +1,7 @@
 #include "facedetectioncsv.h"
 
+#include "kxmath.h"
+
 #include "afeprocessingthread.h"
 #include "faceprocessor.h"
 
@@ -8,21 +10,6 @@
 #include <limits>
 
 namespace {
-
-// Integer part of a cell, truncated toward zero; a cell that is not a finite number reads as
-// 0 and a value beyond the type's range as its limit.
-template<typename T>
-T integerPart(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    value = std::trunc(value);
-    if (value <= double(std::numeric_limits<T>::min()))
-        return std::numeric_limits<T>::min();
-    if (value >= double(std::numeric_limits<T>::max()))
-        return std::numeric_limits<T>::max();
-    return T(value);
-}
 
 struct Columns
 {
@@ -146,9 +133,9 @@ FaceDetection FaceDetectionCSV::detectionAt(int row) const
         return doubleValueAt(column, row);
     };
     FaceDetection d;
-    d.frame = integerPart<int>(cell(QStringLiteral("frame")));
-    d.faceId = integerPart<int>(cell(QStringLiteral("face_id")));
-    d.timestamp = integerPart<qint64>(cell(QStringLiteral("timestamp")));
+    d.frame = KXMath::integerPart<int>(cell(QStringLiteral("frame")));
+    d.faceId = KXMath::integerPart<int>(cell(QStringLiteral("face_id")));
+    d.timestamp = KXMath::integerPart<qint64>(cell(QStringLiteral("timestamp")));
     d.confidence = cell(QStringLiteral("confidence"));
     d.success = cell(QStringLiteral("success")) == 1.0;
     if (!d.success)
@@ -164,7 +151,7 @@ FaceDetection FaceDetectionCSV::detectionAt(int row) const
     d.headRotation = QVector3D(values[11], values[12], values[13]);
 
     for (const QString &emotion : c.emotions)
-        d.emotions.append(integerPart<int>(cell(emotion)));
+        d.emotions.append(KXMath::integerPart<int>(cell(emotion)));
 
     const int start = auBlockStart();
     const int aus = auCount();
@@ -174,12 +161,12 @@ FaceDetection FaceDetectionCSV::detectionAt(int row) const
     for (int i = 0; i < aus; ++i) {
         d.auIntensities.append(float(doubleValueAt(start + 3 * i, row)));
         d.auPresences.append(doubleValueAt(start + 3 * i + 1, row) == 1.0);
-        d.auNormed.append(integerPart<int>(doubleValueAt(start + 3 * i + 2, row)));
+        d.auNormed.append(KXMath::integerPart<int>(doubleValueAt(start + 3 * i + 2, row)));
     }
 
     d.landmarks.reserve(landmarkCount);
     for (int i = 0; i < landmarkCount; ++i)
-        d.landmarks.append(QPoint(integerPart<int>(cell(c.landmarkX.at(i))),
-                                  integerPart<int>(cell(c.landmarkY.at(i)))));
+        d.landmarks.append(QPoint(KXMath::integerPart<int>(cell(c.landmarkX.at(i))),
+                                  KXMath::integerPart<int>(cell(c.landmarkY.at(i)))));
     return d;
 }

@@ -5,9 +5,11 @@
 
 #include <opencv2/core.hpp>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
-// Rectangle arithmetic on pixel rectangles.
+// Rectangle arithmetic on pixel rectangles, and the safe number conversion that table reads use.
 //
 // Threading: pure functions.
 class KXMath
@@ -23,4 +25,20 @@ public:
     // The part of rect inside the rectangle (x, y, width, height); an empty rectangle
     // (width and height 0) when they do not overlap.
     static cv::Rect limitRect(const cv::Rect &rect, int x, int y, int width, int height);
+
+    // Integer part of a stored number, truncated toward zero. A value that is not a finite
+    // number reads as 0 and one beyond the type's range as its limit: converting those
+    // directly is undefined, and damaged tables hold them.
+    template<typename T = int>
+    static T integerPart(double value)
+    {
+        if (!std::isfinite(value))
+            return 0;
+        value = std::trunc(value);
+        if (value <= double(std::numeric_limits<T>::min()))
+            return std::numeric_limits<T>::min();
+        if (value >= double(std::numeric_limits<T>::max()))
+            return std::numeric_limits<T>::max();
+        return T(value);
+    }
 };
