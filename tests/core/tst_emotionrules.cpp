@@ -274,6 +274,9 @@ void TestEmotionRules::reloadIsNeverSeenHalfDone()
     const QVector<int> face = aus({ { FaceProcessor::AU12, 30 }, { FaceProcessor::AU04, 20 } });
     const QVector<int> resultA { 20, 0, 0, 30, 0, 0 };
     const QVector<int> resultB { 0, 0, 30, 0, 0, 40 };
+    // One of the two tables is in force before the evaluations start; otherwise the tables
+    // of an earlier case would count as a half-done reload.
+    loadEmotionRules(first, angles);
     std::atomic<bool> stop { false };
     QFuture<int> wrong = QtConcurrent::run([&] {
         int bad = 0;
