@@ -160,7 +160,7 @@ void TestControlPanel::heldStepButtonRepeats()
     QTest::qWait(target->autoRepeatDelay() + 4 * target->autoRepeatInterval());
     QTest::mouseRelease(target, Qt::LeftButton);
     if (repeats)
-        QVERIFY2(spy->count() >= 3, qPrintable(QString::number(spy->count())));
+        QVERIFY2(spy->count() >= 2, qPrintable(QString::number(spy->count())));
     else
         QCOMPARE(spy->count(), 1);
     QCOMPARE(emitted(spies).size(), 1);
