@@ -283,6 +283,33 @@
     </message>
 </context>
 <context>
+    <name>ControlPanel</name>
+    <message>
+        <source>Проиграть видео</source>
+        <translation>Play video</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Предыдущий кадр</source>
+        <translation>Previous frame</translation>
+    </message>
+    <message>
+        <source>Следующий кадр</source>
+        <translation>Next frame</translation>
+    </message>
+    <message>
+        <source>Задать текущий кадр как начало выделения</source>
+        <translation>Set the current frame as the selection start</translation>
+    </message>
+    <message>
+        <source>Задать текущий кадр как конец выделения</source>
+        <translation>Set the current frame as the selection end</translation>
+    </message>
+</context>
+<context>
     <name>ImportSettingsDialog</name>
     <message>
         <source>Copy files to working directory</source>

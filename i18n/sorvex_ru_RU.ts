@@ -283,6 +283,33 @@
     </message>
 </context>
 <context>
+    <name>ControlPanel</name>
+    <message>
+        <source>Проиграть видео</source>
+        <translation>Проиграть видео</translation>
+    </message>
+    <message>
+        <source>Пауза</source>
+        <translation>Пауза</translation>
+    </message>
+    <message>
+        <source>Предыдущий кадр</source>
+        <translation>Предыдущий кадр</translation>
+    </message>
+    <message>
+        <source>Следующий кадр</source>
+        <translation>Следующий кадр</translation>
+    </message>
+    <message>
+        <source>Задать текущий кадр как начало выделения</source>
+        <translation>Задать текущий кадр как начало выделения</translation>
+    </message>
+    <message>
+        <source>Задать текущий кадр как конец выделения</source>
+        <translation>Задать текущий кадр как конец выделения</translation>
+    </message>
+</context>
+<context>
     <name>ImportSettingsDialog</name>
     <message>
         <source>Copy files to working directory</source>
