@@ -7,6 +7,7 @@
 #include "imagewriter.h"
 #include "videofragment.h"
 #include "videorecorder.h"
+#include "videowriter.h"
 
 #include "../common/testsupport.h"
 
@@ -69,6 +70,7 @@ private slots:
     void singleFrameImage_data();
     void singleFrameImage();
     void missingVideo();
+    void eventsEvery64thFrame();
     void fragmentRecord();
 
 private:
@@ -334,6 +336,37 @@ void TestExporter::missingVideo()
     QVERIFY(!exporter.exportVideo(nullptr, path, {}, nullptr, 0, 10, 3));
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(ImageWriter::imagePath(path)));
+}
+
+// Events are let through at every frame number that is a multiple of 64 (128 here), not
+// every 64th frame of the fragment; progress counts 0 to 63 of 64.
+void TestExporter::eventsEvery64thFrame()
+{
+    const QString longVideo = dir.filePath("long.avi");
+    QVERIFY(testsupport::runFfmpeg({ "-f", "lavfi", "-i", "color=c=0x808080:s=64x48:r=25",
+                                     "-frames:v", "170", "-c:v", "mjpeg", longVideo }));
+    ExactFrameReader reader(longVideo);
+    QCOMPARE(reader.frameCount(), 170);
+    VideoWriter writer;
+    QList<int> frames;
+    QList<int> totals;
+    connect(&writer, &Writer::progress, this, [&](int frame, int total) {
+        frames << frame;
+        totals << total;
+    });
+    int deliveredAfter = -2;
+    QMetaObject::invokeMethod(
+        this, [&] { deliveredAfter = frames.isEmpty() ? -1 : frames.last(); },
+        Qt::QueuedConnection);
+    const QString path = dir.filePath("long.mp4");
+    QVERIFY(writer.write(&reader, path, table, 100, 164));
+    QCOMPARE(deliveredAfter, 28);
+    QCOMPARE(frames.size(), 64);
+    QCOMPARE(frames.first(), 0);
+    QCOMPARE(frames.last(), 63);
+    QCOMPARE(QSet<int>(totals.begin(), totals.end()), QSet<int>({ 64 }));
+    QVERIFY(waitForJob(path));
+    QCOMPARE(probe(path), QList<int>({ 64, 64, 48 }));
 }
 
 void TestExporter::fragmentRecord()
