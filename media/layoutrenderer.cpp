@@ -1,0 +1,3 @@
+#include "layoutrenderer.h"
+
+LayoutRenderer::LayoutRenderer(QObject *parent) : QObject(parent) { }
