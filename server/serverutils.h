@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// Small file, text and URL helpers of the command server.
+// Small file, text and URL helpers of the command server. The toolkit has like helpers, but
+// this shared library links only Qt, so a host does not pull in the toolkit's widgets and
+// OpenCV; the reply time form also differs from TextHelper's file-name form.
 //
 // Threading: pure functions (createIfNotExists touches only the file system); any thread.
 namespace ServerUtils {

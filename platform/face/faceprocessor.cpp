@@ -4,6 +4,7 @@
 #include "facefinder.h"
 #include "gazeestimator.h"
 #include "headposeestimator.h"
+#include "kxcv.h"
 #include "landmarkmodel.h"
 #include "pupilfinder.h"
 
@@ -37,21 +38,10 @@ cv::Mat toGrey(const cv::Mat &frame)
         image.convertTo(image, CV_8U, 255.0);
     else if (image.depth() != CV_8U)
         image.convertTo(image, CV_8U);
-    cv::Mat grey;
-    switch (image.channels()) {
-    case 1:
-        grey = image;
-        break;
-    case 3:
-        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
-        break;
-    case 4:
-        cv::cvtColor(image, grey, cv::COLOR_BGRA2GRAY);
-        break;
-    default:
-        break;
-    }
-    return grey;
+    // A grey frame is used as it is; KXCV::grayscale would copy it on every frame.
+    if (image.channels() == 1)
+        return image;
+    return KXCV::grayscale(image);
 }
 
 cv::Point2f eyeCentre(const std::vector<cv::Point2f> &points, int first)
