@@ -31,6 +31,15 @@
 
 namespace {
 
+// A folder is named by its whole name, a dot included ("My project v2.0"); only a file
+// loses its suffix. Names are not menu texts, so an "&" is shown, not read as a mnemonic.
+QString tabLabel(const QString &labelSource)
+{
+    const QFileInfo info(labelSource);
+    const QString name = info.isDir() ? QDir(labelSource).dirName() : info.completeBaseName();
+    return QString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString languageKey(SorvexSettings::SorvexLanguage value)
 {
     return QString::fromLatin1(
@@ -126,7 +135,7 @@ void SorvexMainWindow::addOrSelectTab(const QString &labelSource, const QString 
     const QString title = tab->title();
     if (!m_tabMap.contains(title)) {
         m_tabMap.insert(title, tab);
-        m_tabs->addTab(tab, MediaHelper::icon(iconPath), QFileInfo(labelSource).completeBaseName());
+        m_tabs->addTab(tab, MediaHelper::icon(iconPath), tabLabel(labelSource));
     }
     m_tabs->setCurrentWidget(tab);
 }
@@ -160,7 +169,7 @@ void SorvexMainWindow::openSource(const QString &source)
     QString labelSource;
     QString icon;
     if (info.isDir()) {
-        labelSource = QDir(source).dirName();
+        labelSource = source;
         icon = QStringLiteral(":/images/folder-outline.svg");
     } else {
         labelSource = info.fileName();

@@ -33,8 +33,9 @@ public:
     Tab *tab(const QString &title) const { return m_tabMap.value(title); }
     QStringList tabTitles() const { return m_tabMap.keys(); }
 
-    // Shows tab under its title (added when new, with the complete base name of
-    // labelSource as label) and makes it the current tab.
+    // Shows tab under its title (added when new, labelled with the name of the folder
+    // labelSource, or the complete base name of the file labelSource) and makes it the
+    // current tab.
     void addOrSelectTab(const QString &labelSource, const QString &iconPath, Tab *tab);
 
 public slots:

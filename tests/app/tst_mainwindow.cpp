@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -126,6 +127,8 @@ private slots:
     void autorunFollowsSetting();
     void languageSetting();
     void screenshots();
+    void tabLabels_data();
+    void tabLabels();
 
 private:
     QString folder(const QString &name);
@@ -585,6 +588,71 @@ void TestMainWindow::screenshots()
         menu->close();
     }
     QVERIFY(LanguageContext::setLanguage("en_US"));
+}
+
+namespace {
+
+// The text a label shows: a doubled "&" is one "&"; a single one marks the next character
+// as the mnemonic and is not shown.
+QString shownText(const QString &label)
+{
+    QString shown;
+    for (int i = 0; i < label.size(); ++i) {
+        if (label.at(i) == '&' && i + 1 < label.size())
+            ++i;
+        shown += label.at(i);
+    }
+    return shown;
+}
+
+} // namespace
+
+void TestMainWindow::tabLabels_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("project with &") << "project" << QString::fromUtf8("Проект & тест 1")
+                                    << QString::fromUtf8("Проект & тест 1");
+    QTest::newRow("project with a dot") << "project"
+                                        << "My project v2.0"
+                                        << "My project v2.0";
+    QTest::newRow("folder with a dot") << "folder"
+                                       << "frames.v2"
+                                       << "frames.v2";
+    QTest::newRow("file with &") << "file" << QString::fromUtf8("клип & видео.mkv")
+                                 << QString::fromUtf8("клип & видео");
+    QTest::newRow("file with two dots") << "file"
+                                        << "take.v2.avi"
+                                        << "take.v2";
+    QTest::newRow("folder with &&") << "folder"
+                                    << "a&&b"
+                                    << "a&&b";
+}
+
+void TestMainWindow::tabLabels()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    const QString base = folder("labels/" + QString(QTest::currentDataTag()));
+    const QString path = base + "/" + name;
+    SorvexMainWindow window;
+    if (kind == "file") {
+        QVERIFY(writeFile(path));
+        window.openSource(path);
+    } else {
+        QVERIFY(QDir().mkpath(path));
+        if (kind == "project")
+            window.openProject(path);
+        else
+            window.openSource(path);
+    }
+    QCOMPARE(window.tabWidget()->count(), 2);
+    const QString text = window.tabWidget()->tabText(1);
+    QCOMPARE(shownText(text), label);
+    // A name is no shortcut.
+    QVERIFY(QKeySequence::mnemonic(text).isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)
