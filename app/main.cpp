@@ -19,6 +19,7 @@
 #include <QSplashScreen>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -97,8 +98,11 @@ int main(int argc, char *argv[])
 
     const QString settingsText = StartupSettings::readText(settingsFile());
     if (!StartupSettings::allowsMultipleInstances(settingsText) &&
-        AppHelper::checkNumberOfApps(QApplication::applicationName()))
+        AppHelper::checkNumberOfApps(QApplication::applicationName())) {
+        // Said even without the console: otherwise a start that did nothing looks broken.
+        std::fputs("Sorvex is already running for this user; this start ends.\n", stderr);
         return 0;
+    }
 
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     TerminationSignals::install(&app);

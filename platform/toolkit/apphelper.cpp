@@ -5,10 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +91,33 @@ int countOthers(const QString &name, bool skipSelf)
     return count;
 }
 
+// Locks this process holds, by file. flock() locks belong to an open file, so a second
+// attempt of the same process would fail against its own lock.
+QHash<QString, int> &heldLocks()
+{
+    static QHash<QString, int> locks;
+    return locks;
+}
+
+// True when this process holds the lock at path afterwards. The descriptor stays open for
+// the rest of the process; close-on-exec keeps child processes from inheriting the lock.
+bool holdLock(const QString &path, bool *busy)
+{
+    *busy = false;
+    if (heldLocks().contains(path))
+        return true;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        *busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return false;
+    }
+    heldLocks().insert(path, fd);
+    return true;
+}
+
 void consoleHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     static const char *const prefixes[] = { "", "Warning: ", "Critical: ", "Fatal: ", "Info: " };
@@ -104,9 +136,25 @@ int AppHelper::countProcesses(const QString &name)
     return countOthers(name, false);
 }
 
+QString AppHelper::instanceLockPath(const QString &applicationName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // Without a runtime folder the lock still has to be per user.
+    if (folder.isEmpty())
+        folder = QDir::tempPath() + QStringLiteral("/runtime-%1").arg(::getuid());
+    return folder + QLatin1Char('/') + normalisedName(applicationName) +
+        QStringLiteral(".instance.lock");
+}
+
 bool AppHelper::checkNumberOfApps(const QString &applicationName)
 {
-    return countOthers(applicationName, true) > 0;
+    if (normalisedName(applicationName).isEmpty())
+        return false;
+    const QString path = instanceLockPath(applicationName);
+    QDir().mkpath(QFileInfo(path).path());
+    bool busy = false;
+    holdLock(path, &busy);
+    return busy;
 }
 
 bool AppHelper::applicationIsRunning(const QString &name)

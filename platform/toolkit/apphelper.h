@@ -14,9 +14,14 @@ class QWidget;
 class AppHelper
 {
 public:
-    // True when another process of this user runs an executable called applicationName
-    // (compared without regard to case and without a ".exe" suffix).
+    // True when another instance of applicationName runs for this user. The first caller
+    // takes a per-user lock named after the application and keeps it until the process
+    // ends; the system frees it when the process dies, however it dies. Programs that merely
+    // share the name never count. False as well when the lock cannot be made at all, so a
+    // broken runtime folder never keeps the program from starting.
     static bool checkNumberOfApps(const QString &applicationName);
+    // The lock file checkNumberOfApps uses: in the user's runtime folder.
+    static QString instanceLockPath(const QString &applicationName);
     // True when at least one process of this user runs an executable called name.
     static bool applicationIsRunning(const QString &name);
     // The live (not zombie) processes of this user whose executable is called name,

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -95,6 +96,7 @@ private slots:
     void debugLinesOnlyWithConsole();
     void secondInstance_data();
     void secondInstance();
+    void namesakeDoesNotCount();
 };
 
 void TestSorvexProgram::help()
@@ -245,6 +247,30 @@ void TestSorvexProgram::secondInstance()
     QCOMPARE(second->exitCode(), 0);
     // It ends before the splash and the window: no language, no window.
     QVERIFY2(!output.contains("Set language") && !output.contains("Menus"), output.constData());
+    // One line says why it did nothing, with or without the console.
+    const QByteArray said = "Sorvex is already running for this user; this start ends.\n";
+    QVERIFY2(output.contains(said) && output.count(said) == 1, output.constData());
+}
+
+// Another program that happens to be called "sorvex" (a test run, a second build tree's
+// helper) is not a running instance.
+void TestSorvexProgram::namesakeDoesNotCount()
+{
+    QTemporaryDir dir;
+    const QString namesake = dir.filePath("sorvex");
+    QVERIFY(QFile::copy("/bin/sleep", namesake));
+    QVERIFY(QFile::setPermissions(namesake, QFile::ReadOwner | QFile::ExeOwner));
+    QProcess other;
+    other.start(namesake, { "60" });
+    QVERIFY(other.waitForStarted());
+
+    auto process = start({ "-c" });
+    QByteArray output;
+    const bool up = waitForOutput(*process, "Menus", output);
+    stop(*process);
+    other.kill();
+    other.waitForFinished();
+    QVERIFY2(up, output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSorvexProgram)

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -16,6 +18,7 @@ class TestAppHelper final : public QObject
 
 private slots:
     void processCount();
+    void instanceLock();
     void consoleShowsDebugLines();
     void confirmDialog_data();
     void confirmDialog();
@@ -39,7 +42,6 @@ void TestAppHelper::processCount()
 
     QCOMPARE(AppHelper::countProcesses(name), 0);
     QVERIFY(!AppHelper::applicationIsRunning(name));
-    QVERIFY(!AppHelper::checkNumberOfApps(name));
 
     QProcess first, second;
     first.start(program, { "30" });
@@ -47,7 +49,6 @@ void TestAppHelper::processCount()
     QVERIFY(first.waitForStarted() && second.waitForStarted());
     QTRY_COMPARE(AppHelper::countProcesses(name), 2);
     QVERIFY(AppHelper::applicationIsRunning(name));
-    QVERIFY(AppHelper::checkNumberOfApps(name));
     QCOMPARE(AppHelper::countProcesses(name.toUpper() + ".exe"), 2);
     QCOMPARE(AppHelper::countProcesses(program), 2);
 
@@ -58,11 +59,51 @@ void TestAppHelper::processCount()
     QVERIFY(first.waitForFinished());
     QTRY_COMPARE(AppHelper::countProcesses(name), 0);
 
-    // This very process counts for countProcesses, never for checkNumberOfApps.
+    // This very process counts.
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QVERIFY(AppHelper::countProcesses(self) >= 1);
-    QVERIFY(!AppHelper::checkNumberOfApps(self));
     QCOMPARE(AppHelper::countProcesses(""), 0);
+}
+
+// The instance rule is a per-user lock: programs that only share the name do not count, a
+// holder that dies frees it, and the first caller keeps it.
+void TestAppHelper::instanceLock()
+{
+    QTemporaryDir dir;
+    const QString name = QString("sxlock%1").arg(QCoreApplication::applicationPid());
+    const QString namesake = dir.filePath(name);
+    QVERIFY(QFile::copy("/bin/sleep", namesake));
+    QVERIFY(QFile::setPermissions(namesake, QFile::ReadOwner | QFile::ExeOwner));
+    const QString lock = AppHelper::instanceLockPath(name);
+    QVERIFY(lock.startsWith(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)));
+
+    // Another process holds the lock (a shell that keeps it open while it sleeps).
+    QProcess holder;
+    holder.start("sh", { "-c", "exec 9>\"$0\"; flock -n 9 && echo locked && exec sleep 30", lock });
+    QVERIFY(holder.waitForStarted());
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readAll(), QByteArray("locked\n"));
+    QVERIFY(AppHelper::checkNumberOfApps(name));
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    // Freed with its holder, however it ended; now this process takes it.
+    QVERIFY(!AppHelper::checkNumberOfApps(name));
+
+    // A program of the same name counts for nothing.
+    QProcess other;
+    other.start(namesake, { "30" });
+    QVERIFY(other.waitForStarted());
+    QTRY_COMPARE(AppHelper::countProcesses(name), 1);
+    QVERIFY(!AppHelper::checkNumberOfApps(name));
+    other.kill();
+    QVERIFY(other.waitForFinished());
+
+    // This process keeps the lock: others cannot take it.
+    QProcess probe;
+    probe.start("flock", { "-n", lock, "true" });
+    QVERIFY(probe.waitForFinished());
+    QCOMPARE(probe.exitCode(), 1);
+    QVERIFY(!AppHelper::checkNumberOfApps(""));
 }
 
 void TestAppHelper::consoleShowsDebugLines()
