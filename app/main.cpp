@@ -1,6 +1,7 @@
 #include "apphelper.h"
 #include "applicationmodel.h"
 #include "applook.h"
+#include "decoderlogs.h"
 #include "languagecontext.h"
 #include "sorvexmainwindow.h"
 #include "sorvexsettings.h"
@@ -50,11 +51,13 @@ void parseCommandLine(QApplication &app)
     parser.addOption(openFile);
     parser.addOption(console);
     parser.process(app);
-    if (parser.isSet(console))
+    if (parser.isSet(console)) {
         AppHelper::WindowsConsole();
-    else
-        // Debug lines are for the console only.
+    } else {
+        // Debug lines are for the console only, the media libraries' included.
         QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+        DecoderLogs::silence();
+    }
 }
 
 QPixmap splashPicture()

@@ -97,6 +97,7 @@ private slots:
     void secondInstance_data();
     void secondInstance();
     void namesakeDoesNotCount();
+    void decoderMessagesOnlyWithConsole();
 };
 
 void TestSorvexProgram::help()
@@ -271,6 +272,31 @@ void TestSorvexProgram::namesakeDoesNotCount()
     other.kill();
     other.waitForFinished();
     QVERIFY2(up, output.constData());
+}
+
+// The start page draws the picture of a project whose video is cut off before its index.
+// FFmpeg and OpenCV complain about it on stderr themselves; that is for the console only.
+void TestSorvexProgram::decoderMessagesOnlyWithConsole()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath("broken project");
+    QVERIFY(QDir().mkpath(project));
+    QFile source(QStringLiteral(SORVEX_FIXTURES_DIR "/clips/a-expressions.mp4"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QFile cut(project + "/cut.mp4");
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    QVERIFY(cut.write(source.read(4096)) == 4096);
+    cut.close();
+    writeSettings("<RecentSourcesString>" + project.toUtf8() + "</RecentSourcesString>");
+    const QDir cache(QFileInfo(settingsPath()).path() + "/ImageCache");
+
+    auto process = start({});
+    QTRY_VERIFY_WITH_TIMEOUT(!cache.entryList({ "*.png" }).isEmpty(), 20000);
+    stop(*process);
+    const QByteArray output = process->readAll();
+    QVERIFY2(!output.contains("moov atom") && !output.contains("OpenCV") &&
+                 !output.contains("WARN"),
+             output.constData());
 }
 
 QTEST_GUILESS_MAIN(TestSorvexProgram)

@@ -60,6 +60,7 @@ private slots:
     void picturePlacement();
     void newVideoGivesNewPicture();
     void singleFileEntryShowsTheFolderAlone();
+    void unreadableVideoShowsTheFolderAlone();
     void rebuildShowsExistingEntries();
     void doubleClickOpensProject();
     void onlyRightPressOpensMenu();
@@ -171,6 +172,24 @@ void TestStartTab::singleFileEntryShowsTheFolderAlone()
             QVERIFY(!near(picture.pixelColor(x, y), QColor(colours.at(0))));
     QVERIFY(picture.pixelColor(50, 60).alpha() == 255);
     QVERIFY(page.projectThumbnail(m_dir.filePath("missing")).isNull());
+}
+
+// A project whose only video is cut off before its index, as a broken copy leaves it.
+void TestStartTab::unreadableVideoShowsTheFolderAlone()
+{
+    const QString project = makeProject("broken", 0);
+    QFile source(testsupport::fixture("clips/a-expressions.mp4"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QFile cut(project + "/cut.mp4");
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    QVERIFY(cut.write(source.read(4096)) == 4096);
+    cut.close();
+
+    StartTab page;
+    const QImage picture = page.projectThumbnail(project);
+    const QImage alone = page.projectThumbnail(makeProject("empty", 0));
+    QCOMPARE(picture.size(), QSize(100, 100));
+    QCOMPARE(picture, alone);
 }
 
 void TestStartTab::rebuildShowsExistingEntries()
