@@ -147,12 +147,12 @@ void StartTab::showItemMenu(QListWidgetItem *item)
         deleteEntry(item);
 }
 
-bool StartTab::ask(const QString &text)
+bool StartTab::ask(const QString &text, Answer preset)
 {
     QMessageBox box(QMessageBox::Warning, tr("Warning"), text);
     QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::YesRole);
     QPushButton *no = box.addButton(tr("No"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
+    box.setDefaultButton(preset == Answer::Yes ? yes : no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
@@ -164,7 +164,8 @@ void StartTab::removeEntry(QListWidgetItem *item)
         return;
     const QString path = item->data(Qt::UserRole).toString();
     if (!ask(tr("The project will be removed from start page") + QLatin1Char('\n') +
-             tr(" Do you want to remove project?")))
+                 tr(" Do you want to remove project?"),
+             Answer::Yes))
         return;
     QStringList sources = SorvexSettings::instance()->getRecentSources();
     sources.removeAll(path);
@@ -178,7 +179,9 @@ void StartTab::deleteEntry(QListWidgetItem *item)
         return;
     const QString path = item->data(Qt::UserRole).toString();
     if (!ask(tr("The project will be permanently deleted from the computer") + QLatin1Char('\n') +
-             tr(" Do you want to delete project?")))
+                 tr(" Do you want to delete project?"),
+             // Enter must not delete a folder for good.
+             Answer::No))
         return;
     // Only a real folder named by the entry goes: not a file, not what a link points to,
     // never the root or the home folder (the guards of removeFolder).

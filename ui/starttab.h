@@ -41,7 +41,9 @@ signals:
 
 private:
     void showItemMenu(QListWidgetItem *item);
-    bool ask(const QString &text);
+    enum class Answer { Yes, No };
+    // A Yes/No question; preset is the default button, the one Enter presses.
+    bool ask(const QString &text, Answer preset);
 
     QListWidget *m_list = nullptr;
 };

@@ -16,7 +16,8 @@
 
 namespace {
 
-// Presses the button with the given text in the next message box.
+// Presses the button with the given text in the next message box; "Enter" presses the
+// Enter key, as a user does who takes the offered answer; any other text escapes.
 void answerNextMessageBox(const QString &buttonText, QString *seenText = nullptr)
 {
     QTimer::singleShot(0, [buttonText, seenText] {
@@ -27,6 +28,10 @@ void answerNextMessageBox(const QString &buttonText, QString *seenText = nullptr
         }
         if (seenText)
             *seenText = box->text();
+        if (buttonText == "Enter") {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
         for (QAbstractButton *button : box->buttons()) {
             if (button->text() == buttonText) {
                 button->click();
@@ -259,6 +264,8 @@ void TestStartTab::removeEntry_data()
     QTest::newRow("yes") << "Yes" << true;
     QTest::newRow("no") << "No" << false;
     QTest::newRow("escape") << "" << false;
+    // Taking an entry off the page keeps the folder, so Yes may be the offered answer.
+    QTest::newRow("enter") << "Enter" << true;
 }
 
 void TestStartTab::removeEntry()
@@ -296,14 +303,18 @@ void TestStartTab::deleteEntryFolder_data()
     QTest::addColumn<bool>("deleted");
     QTest::newRow("yes") << "Yes" << true;
     QTest::newRow("no") << "No" << false;
+    QTest::newRow("escape") << "" << false;
+    // Deleting for good is never the offered answer.
+    QTest::newRow("enter") << "Enter" << false;
 }
 
 void TestStartTab::deleteEntryFolder()
 {
     QFETCH(QString, answer);
     QFETCH(bool, deleted);
-    const QString project = makeProject("deleted" + answer, 1);
-    const QString neighbour = makeProject("neighbour" + answer, 0);
+    const QString row = QTest::currentDataTag();
+    const QString project = makeProject("deleted" + row, 1);
+    const QString neighbour = makeProject("neighbour" + row, 0);
     SorvexSettings::instance()->setRecentSources({ project, neighbour });
     StartTab page;
     QString question;
