@@ -107,7 +107,8 @@ void MainMenu::addToRecent(const QString &path)
 void MainMenu::rebuildRecent()
 {
     m_recent->clear();
-    const QStringList sources = m_settings->getRecentSources();
+    // Only as many as the menu keeps, however many a settings file holds.
+    const QStringList sources = m_settings->getRecentSources().mid(0, maxMenuRecent);
     for (const QString &path : sources) {
         QAction *action =
             m_recent->addAction(MediaHelper::icon(QStringLiteral(":/images/filmstrip.svg")), path);

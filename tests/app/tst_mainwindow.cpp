@@ -129,6 +129,7 @@ private slots:
     void screenshots();
     void tabLabels_data();
     void tabLabels();
+    void recentMenuKeepsTwenty();
 
 private:
     QString folder(const QString &name);
@@ -354,7 +355,8 @@ void TestMainWindow::recentSources()
     QCOMPARE(settings->getRecentSources(), full(expected));
     // The start page follows the list at once.
     QCOMPARE(window.startTab()->list()->count(), expected.size());
-    QCOMPARE(window.mainMenu()->recentMenu()->actions().size(), expected.size() + 1);
+    // The submenu shows as many as the menu keeps, and "Clear recent".
+    QCOMPARE(window.mainMenu()->recentMenu()->actions().size(), qMin(expected.size(), 20) + 1);
 }
 
 void TestMainWindow::recentSubmenu()
@@ -653,6 +655,22 @@ void TestMainWindow::tabLabels()
     QCOMPARE(shownText(text), label);
     // A name is no shortcut.
     QVERIFY(QKeySequence::mnemonic(text).isEmpty());
+}
+
+void TestMainWindow::recentMenuKeepsTwenty()
+{
+    // A settings file grown by hand or by another program.
+    QStringList many;
+    for (int i = 0; i < 20000; ++i)
+        many << QString("/no/such/project %1").arg(i);
+    SorvexSettings::instance()->setRecentSources(many);
+    SorvexMainWindow window;
+    QMenu *recent = window.mainMenu()->recentMenu();
+    QCOMPARE(recent->actions().size(), 21);
+    QCOMPARE(recent->actions().at(19)->text(), many.at(19));
+    QCOMPARE(recent->actions().at(20)->text(), QString("Clear recent"));
+    // Reading shows less; the stored list stays whole.
+    QCOMPARE(SorvexSettings::instance()->getRecentSources().size(), 20000);
 }
 
 QTEST_MAIN(TestMainWindow)
