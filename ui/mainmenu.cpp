@@ -7,8 +7,10 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QStandardPaths>
 
 namespace {
 
@@ -58,9 +60,20 @@ void MainMenu::callWindow(const char *slot, const QString &path)
 
 QString MainMenu::chooseFolder()
 {
-    return QFileDialog::getExistingDirectory(
-        this, tr("Выбор папки"), m_settings->getLastBatchPath(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    return QFileDialog::getExistingDirectory(this, tr("Выбор папки"), startFolder(),
+                                             QFileDialog::ShowDirsOnly |
+                                                 QFileDialog::DontResolveSymlinks);
+}
+
+QString MainMenu::startFolder() const
+{
+    // An empty or vanished folder would make the dialog open in the working folder, which
+    // is the program's own installation folder.
+    const QString last = m_settings->getLastBatchPath();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 void MainMenu::createProject(const QString &folder)

@@ -36,6 +36,9 @@ public:
     void openProject(const QString &folder);
     // A new settings window over the settings; it lives until the menu goes.
     QWidget *openSettingsWindow();
+    // Where the folder dialogs open: the last batch folder while it exists, else the user's
+    // documents folder.
+    QString startFolder() const;
 
 signals:
     void rebuildProjects();

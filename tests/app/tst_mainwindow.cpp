@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QKeySequence>
 #include <QListWidget>
@@ -24,11 +25,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -130,6 +133,8 @@ private slots:
     void tabLabels_data();
     void tabLabels();
     void recentMenuKeepsTwenty();
+    void folderDialogsStart_data();
+    void folderDialogsStart();
 
 private:
     QString folder(const QString &name);
@@ -671,6 +676,51 @@ void TestMainWindow::recentMenuKeepsTwenty()
     QCOMPARE(recent->actions().at(20)->text(), QString("Clear recent"));
     // Reading shows less; the stored list stays whole.
     QCOMPARE(SorvexSettings::instance()->getRecentSources().size(), 20000);
+}
+
+void TestMainWindow::folderDialogsStart_data()
+{
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<bool>("startsThere");
+    QTest::newRow("first start") << QString() << false;
+    QTest::newRow("existing folder") << "last/kept" << true;
+    QTest::newRow("vanished folder") << "last/gone" << false;
+}
+
+void TestMainWindow::folderDialogsStart()
+{
+    QFETCH(QString, last);
+    QFETCH(bool, startsThere);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(QDir().mkpath(documents));
+    QString lastPath;
+    if (!last.isEmpty()) {
+        lastPath = folder(last);
+        if (!startsThere)
+            QVERIFY(QDir(lastPath).removeRecursively());
+    }
+    SorvexSettings::instance()->setLastBatchPath(lastPath);
+    SorvexMainWindow window;
+    for (QAction *action :
+         { window.mainMenu()->createProjectAction(), window.mainMenu()->openProjectAction() }) {
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            std::function<void()> look = [&opened, &look] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog) {
+                    QTimer::singleShot(10, look);
+                    return;
+                }
+                opened = dialog->directory().absolutePath();
+                dialog->reject();
+            };
+            look();
+        });
+        action->trigger();
+        QCOMPARE(QDir(opened), QDir(startsThere ? lastPath : documents));
+    }
+    // Cancelled: the setting keeps its value.
+    QCOMPARE(SorvexSettings::instance()->getLastBatchPath(), lastPath);
 }
 
 QTEST_MAIN(TestMainWindow)
