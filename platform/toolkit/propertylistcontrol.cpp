@@ -37,6 +37,15 @@ QString categoryTitle(const QString &category)
     return QString(category).remove(order);
 }
 
+// Turning the wheel over the window scrolls it; an editor that merely passes under the
+// pointer must not take the turn (and store a new value). Such editors take the wheel only
+// once they have focus, which a click or Tab gives them, not the wheel.
+void takeWheelOnlyWithFocus(QWidget *editor, QObject *filter)
+{
+    editor->setFocusPolicy(Qt::StrongFocus);
+    editor->installEventFilter(filter);
+}
+
 int decimalsFor(double step)
 {
     if (!(step > 0) || !std::isfinite(step))
@@ -61,6 +70,15 @@ PropertyListControl::PropertyListControl(QObject *settings, const QString &prope
     : QWidget(parent), m_settings(settings), m_mode(mode)
 {
     build(property);
+}
+
+PropertyListControl::~PropertyListControl()
+{
+    // The editors outlive this part of the object: the base destructor takes the focus from
+    // them, and a number field then reports its editing finished to members already gone.
+    const QList<QObject *> editors = findChildren<QObject *>();
+    for (QObject *editor : editors)
+        QObject::disconnect(editor, nullptr, this, nullptr);
 }
 
 QString PropertyListControl::info(const QString &property, const char *entry) const
@@ -174,6 +192,7 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
         const QMetaEnum meta = property.enumerator();
         for (int i = 0; i < meta.keyCount(); ++i)
             box->addItem(QCoreApplication::translate(meta.name(), meta.key(i)), meta.value(i));
+        takeWheelOnlyWithFocus(box, this);
         connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 [this, name, box](int index) {
                     if (index >= 0)
@@ -202,6 +221,7 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
             slider->setObjectName(name + QLatin1String("Slider"));
             slider->setRange(lo, hi);
             slider->setSingleStep(step);
+            takeWheelOnlyWithFocus(slider, this);
             auto *text = new QLabel(holder);
             text->setMinimumWidth(50);
             layout->addWidget(slider, 1);
@@ -219,6 +239,7 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
             return holder;
         }
         auto *spin = new QSpinBox(parent);
+        takeWheelOnlyWithFocus(spin, this);
         spin->setRange(lo, hi);
         spin->setSingleStep(step);
         if (!suffix.isEmpty())
@@ -239,6 +260,7 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
         const double hi = ok ? maximum : 1e12;
         const double step = info(name, "Step").toDouble(&ok);
         auto *spin = new QDoubleSpinBox(parent);
+        takeWheelOnlyWithFocus(spin, this);
         spin->setDecimals(decimalsFor(ok ? step : 0.01));
         spin->setRange(lo, hi);
         if (ok && step > 0)
@@ -291,6 +313,18 @@ QWidget *PropertyListControl::createFolderEditor(const QMetaProperty &property, 
             write(name, folder);
     });
     return holder;
+}
+
+bool PropertyListControl::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::Wheel && editor && !editor->hasFocus()) {
+        // Ignored and filtered: the editor does not see it, its parents (the scroll area)
+        // do.
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PropertyListControl::write(const QString &property, const QVariant &value)

@@ -18,7 +18,8 @@ class AbstractSettings;
 // Edits go through the property's setter, so the setter's clamping holds; the editor then
 // shows the value the object kept, and follows later changes through the change signals.
 // Names are translated in the context "Generic", enumeration keys in the enumeration's
-// own context.
+// own context. Number and choice editors take the mouse wheel only while they have focus,
+// so scrolling the list changes no setting.
 //
 // Threading: GUI thread; the settings object lives on the GUI thread.
 class PropertyListControl : public QWidget
@@ -41,6 +42,7 @@ public:
     // The same for any object with Qt properties and class information.
     PropertyListControl(QObject *settings, const QString &property, ViewMode mode,
                         QWidget *parent = nullptr);
+    ~PropertyListControl() override;
 
     // The editor widget of a property (null when the property has none here).
     QWidget *editorFor(const QString &property) const;
@@ -48,6 +50,9 @@ public:
     QWidget *rowFor(const QString &property) const;
     QStringList shownProperties() const;
     QStringList categories() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void onPropertyChanged();

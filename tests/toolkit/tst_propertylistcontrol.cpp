@@ -8,10 +8,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QtTest>
 
 // Settings in the shape of the program's own: class info per property, setters that clamp,
@@ -164,6 +167,9 @@ private slots:
     void singleProperty();
     void unknownSingleProperty();
     void editsReachTheFile();
+    void closedWhileEditing();
+    void wheelNeedsFocus_data();
+    void wheelNeedsFocus();
 };
 
 void TestPropertyListControl::listsVisiblePropertiesByCategory()
@@ -349,6 +355,101 @@ void TestPropertyListControl::editsReachTheFile()
     StoredSettings again(file);
     QVERIFY(again.reload());
     QCOMPARE(again.getGraphicHeight(), 200);
+}
+
+// A settings window closed (and destroyed) while a number field has the focus.
+void TestPropertyListControl::closedWhileEditing()
+{
+    EditorSettings settings;
+    auto *editor = new PropertyListControl(&settings, QString(), PropertyListControl::PlainList);
+    editor->show();
+    editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    QWidget *height = editor->editorFor("GraphicHeight");
+    height->setFocus();
+    QVERIFY(height->hasFocus());
+    const int writes = settings.writes;
+    delete editor;
+    QCOMPARE(settings.writes, writes);
+    QCOMPARE(settings.getGraphicHeight(), 50);
+}
+
+namespace {
+
+// One notch of the wheel over the middle of target (negative: down), as the application
+// hands on a wheel turn of the mouse: first the focus goes to the nearest widget that takes
+// focus by wheel, then the turn goes to target and up its parents until one accepts it.
+// (Events a test sends itself are delivered to the receiver alone.)
+void turnWheel(QWidget *target, int notch)
+{
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        if ((w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (w->isWindow())
+            break;
+    }
+    const QPoint global = target->mapToGlobal(target->rect().center());
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        QWheelEvent wheel(w->mapFromGlobal(global), global, QPoint(), QPoint(0, 120 * notch),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        wheel.ignore();
+        if (QApplication::sendEvent(w, &wheel) && wheel.isAccepted())
+            return;
+        if (w->isWindow())
+            return;
+    }
+}
+
+} // namespace
+
+void TestPropertyListControl::wheelNeedsFocus_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::newRow("spin box") << "GraphicHeight";
+    QTest::newRow("double spin box") << "Penalty";
+    QTest::newRow("combo box") << "Language";
+    QTest::newRow("slider") << "FixationLength";
+}
+
+// Scrolling the settings window with the wheel passes over its editors: they must not take
+// the turn and store a value unless the user gave them focus first.
+void TestPropertyListControl::wheelNeedsFocus()
+{
+    QFETCH(QString, property);
+    EditorSettings settings;
+    settings.setLanguage(EditorSettings::en_US);
+    PropertyListControl editor(&settings, QString(), PropertyListControl::CategorizedList);
+    editor.resize(400, 120);
+    editor.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    QWidget *target = editor.editorFor(property);
+    if (auto *slider = target->findChild<QSlider *>())
+        target = slider;
+    auto *area = editor.findChild<QScrollArea *>();
+    QVERIFY(area);
+    area->ensureWidgetVisible(target);
+    QVERIFY(!target->hasFocus());
+    const QVariant before = settings.property(property.toUtf8());
+    const int writes = settings.writes;
+    const QScrollBar *bar = area->verticalScrollBar();
+    const int scrolled = bar->value();
+
+    turnWheel(target, scrolled == bar->maximum() ? 1 : -1);
+    QCOMPARE(settings.property(property.toUtf8()), before);
+    QCOMPARE(settings.writes, writes);
+    QVERIFY(!target->hasFocus());
+    // The turn went on to the window, which scrolled.
+    QVERIFY(bar->value() != scrolled);
+
+    area->ensureWidgetVisible(target);
+    target->setFocus(Qt::MouseFocusReason);
+    QVERIFY(target->hasFocus());
+    turnWheel(target, -1);
+    QVERIFY(settings.property(property.toUtf8()) != before);
+    QCOMPARE(settings.writes, writes + 1);
 }
 
 QTEST_MAIN(TestPropertyListControl)
