@@ -45,6 +45,9 @@ const QString recentSeparator = QStringLiteral("\n");
     QT_TRANSLATE_NOOP("Generic", "2.View"),
     QT_TRANSLATE_NOOP("Generic", "3.BatchProcessing"),
     QT_TRANSLATE_NOOP("Generic", "4.ET"),
+    // Units of the class information "Suffix".
+    QT_TRANSLATE_NOOP("Generic", "px"),
+    QT_TRANSLATE_NOOP("Generic", "ms"),
     QT_TRANSLATE_NOOP("SorvexLanguage", "en_US"),
     QT_TRANSLATE_NOOP("SorvexLanguage", "ru_RU"),
 };

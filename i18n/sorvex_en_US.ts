@@ -66,6 +66,14 @@
             <translation>Eye tracking</translation>
         </message>
         <message>
+            <source>px</source>
+            <translation>px</translation>
+        </message>
+        <message>
+            <source>ms</source>
+            <translation>ms</translation>
+        </message>
+        <message>
             <source>AllowMultipleInstances</source>
             <translation>Allow several instances</translation>
         </message>

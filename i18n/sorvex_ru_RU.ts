@@ -66,6 +66,14 @@
             <translation>Айтрекинг</translation>
         </message>
         <message>
+            <source>px</source>
+            <translation>пкс</translation>
+        </message>
+        <message>
+            <source>ms</source>
+            <translation>мс</translation>
+        </message>
+        <message>
             <source>AllowMultipleInstances</source>
             <translation>Разрешить несколько копий программы</translation>
         </message>

@@ -184,7 +184,7 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
 {
     const QString name = QString::fromUtf8(property.name());
     const QString special = info(name, "SpecialType");
-    const QString suffix = info(name, "Suffix");
+    const QString suffix = QCoreApplication::translate("Generic", info(name, "Suffix").toUtf8());
     bool ok = false;
 
     if (property.isEnumType()) {

@@ -17,9 +17,9 @@ class AbstractSettings;
 //
 // Edits go through the property's setter, so the setter's clamping holds; the editor then
 // shows the value the object kept, and follows later changes through the change signals.
-// Names are translated in the context "Generic", enumeration keys in the enumeration's
-// own context. Number and choice editors take the mouse wheel only while they have focus,
-// so scrolling the list changes no setting.
+// Names and suffixes are translated in the context "Generic", enumeration keys in the
+// enumeration's own context. Number and choice editors take the mouse wheel only while
+// they have focus, so scrolling the list changes no setting.
 //
 // Threading: GUI thread; the settings object lives on the GUI thread.
 class PropertyListControl : public QWidget

@@ -17,12 +17,15 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QKeySequence>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -135,6 +138,8 @@ private slots:
     void recentMenuKeepsTwenty();
     void folderDialogsStart_data();
     void folderDialogsStart();
+    void unitsInRussian();
+    void scrollBarHandleShows();
 
 private:
     QString folder(const QString &name);
@@ -721,6 +726,48 @@ void TestMainWindow::folderDialogsStart()
     }
     // Cancelled: the setting keeps its value.
     QCOMPARE(SorvexSettings::instance()->getLastBatchPath(), lastPath);
+}
+
+void TestMainWindow::unitsInRussian()
+{
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    {
+        ViewMenu menu;
+        QCOMPARE(menu.heightBox()->suffix(), QString::fromUtf8("пкс"));
+        SorvexMainWindow window;
+        QWidget *settings = window.mainMenu()->openSettingsWindow();
+        auto *editor = settings->findChild<PropertyListControl *>();
+        auto *height = qobject_cast<QSpinBox *>(editor->editorFor("GraphicHeight"));
+        QVERIFY(height);
+        QCOMPARE(height->suffix(), QString::fromUtf8(" пкс"));
+        QVERIFY(editor->editorFor("FixationLength")->findChild<QLabel *>());
+        QVERIFY(editor->editorFor("FixationLength")
+                    ->findChild<QLabel *>()
+                    ->text()
+                    .endsWith(QString::fromUtf8(" мс")));
+    }
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+}
+
+// Under the program's style sheet the handle of a scroll bar stands out from its groove.
+void TestMainWindow::scrollBarHandleShows()
+{
+    AppLook::apply();
+    QScrollArea area;
+    auto *content = new QWidget;
+    content->setMinimumSize(200, 2000);
+    area.setWidget(content);
+    area.resize(300, 300);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    QScrollBar *bar = area.verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    const QImage picture = bar->grab().toImage();
+    // The handle sits at the top; the groove's far end is empty.
+    const QColor handle = picture.pixelColor(bar->width() / 2, 20);
+    const QColor groove = picture.pixelColor(bar->width() / 2, bar->height() - 20);
+    QVERIFY2(qAbs(handle.lightness() - groove.lightness()) > 60,
+             qPrintable(QString("handle %1, groove %2").arg(handle.name(), groove.name())));
 }
 
 QTEST_MAIN(TestMainWindow)
