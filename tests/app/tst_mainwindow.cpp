@@ -139,6 +139,7 @@ private slots:
     void folderDialogsStart_data();
     void folderDialogsStart();
     void unitsInRussian();
+    void labelAndEditorScreenshots();
     void scrollBarHandleShows();
 
 private:
@@ -745,6 +746,53 @@ void TestMainWindow::unitsInRussian()
                     ->findChild<QLabel *>()
                     ->text()
                     .endsWith(QString::fromUtf8(" мс")));
+    }
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+}
+
+// The tab labels of awkward names and the settings editor, in both languages, as a new user
+// sees them.
+void TestMainWindow::labelAndEditorScreenshots()
+{
+    const QString base = folder("shots");
+    const QString project = base + QString::fromUtf8("/Проект & тест 1");
+    const QString versioned = base + "/My project v2.0";
+    const QString video = base + QString::fromUtf8("/клип & видео.mkv");
+    QVERIFY(QDir().mkpath(project) && QDir().mkpath(versioned) && writeFile(video));
+    QDir().mkpath(SORVEX_SCREENSHOT_DIR);
+    AppLook::apply();
+    for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
+        QVERIFY(LanguageContext::setLanguage(language));
+        SorvexMainWindow window;
+        window.resize(1024, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.openProject(project);
+        window.openProject(versioned);
+        window.openSource(video);
+        QCOMPARE(window.tabWidget()->count(), 4);
+        QTest::qWait(50);
+        const QString tabs = QString(SORVEX_SCREENSHOT_DIR) + "/tablabels-" + language + ".png";
+        QVERIFY(window.grab(QRect(0, 0, window.width(), 80)).save(tabs));
+        qInfo("screenshot %s", qPrintable(tabs));
+
+        // Whole, with every unit; then small, scrolled to the last units, with its scroll bar.
+        QWidget *settings = window.mainMenu()->openSettingsWindow();
+        settings->resize(560, 1000);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QTest::qWait(50);
+        const QString whole = QString(SORVEX_SCREENSHOT_DIR) + "/settings-" + language + ".png";
+        QVERIFY(settings->grab().save(whole));
+        qInfo("screenshot %s", qPrintable(whole));
+        settings->resize(520, 420);
+        auto *editor = settings->findChild<PropertyListControl *>();
+        settings->findChild<QScrollArea *>()->ensureWidgetVisible(editor->rowFor("Plume"));
+        QTest::qWait(50);
+        const QString scrolled =
+            QString(SORVEX_SCREENSHOT_DIR) + "/settings-scrolled-" + language + ".png";
+        QVERIFY(settings->grab().save(scrolled));
+        qInfo("screenshot %s", qPrintable(scrolled));
+        settings->close();
     }
     QVERIFY(LanguageContext::setLanguage("en_US"));
 }
