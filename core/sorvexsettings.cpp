@@ -136,7 +136,9 @@ SORVEX_PLAIN_SETTING(SorvexSettings, bool, bool, AllowMultipleInstances, m_allow
 
 QStringList SorvexSettings::getRecentSources() const
 {
-    return m_recentSourcesString.split(recentSeparator, Qt::SkipEmptyParts);
+    // A hand-edited file can hold thousands of entries; nobody can use more than the list keeps.
+    return m_recentSourcesString.split(recentSeparator, Qt::SkipEmptyParts)
+        .mid(0, maxRecentSources);
 }
 
 void SorvexSettings::addRecentSource(const QString &path)

@@ -572,6 +572,13 @@ void TestSettings::recentSourcesLimitAndSet()
     QCOMPARE(listSpy.count(), 2);
     QCOMPARE(settings.getRecentSourcesString(), QStringLiteral("/x\n/y"));
     QVERIFY(readAll(settingsFile()).contains("<RecentSourcesString>/x\n/y</RecentSourcesString>"));
+
+    // A hand-made file with far more entries reads as the newest ones the list keeps.
+    QStringList many;
+    for (int i = 0; i < 20000; ++i)
+        many << QStringLiteral("/m/%1").arg(i);
+    settings.setRecentSourcesString(many.join('\n'));
+    QCOMPARE(settings.getRecentSources(), many.mid(0, 25));
 }
 
 void TestSettings::recentSourceWithMarkupRoundTrips()
