@@ -72,7 +72,7 @@ void TestExactFrameReader::randomAccess_data()
     const QList<int> forward = {0, 1, 2, 10, 11, 30, 59};
     const QList<int> backward = {59, 40, 12, 11, 3, 0};
     const QList<int> repeated = {5, 5, 5, 0, 0, 20, 20, 21, 0};
-    for (const QString &clip : {"h264 mp4", "mpeg4 avi", "mjpeg avi"}) {
+    for (const QString clip : {"h264 mp4", "mpeg4 avi", "mjpeg avi"}) {
         QTest::newRow(qPrintable(clip + " forward")) << clip << forward;
         QTest::newRow(qPrintable(clip + " backward")) << clip << backward;
         QTest::newRow(qPrintable(clip + " repeated")) << clip << repeated;
