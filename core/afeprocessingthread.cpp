@@ -35,8 +35,8 @@ AfeProcessingThread::AfeProcessingThread(QObject *parent)
     // its own copy of the penalty, kept current by the change signal.
     SorvexSettings *settings = SorvexSettings::instance();
     m_penalty.store(settings->getPenalty());
-    connect(settings, &SorvexSettings::changedPenalty, this,
-            [this](double penalty) { m_penalty.store(penalty); }, Qt::DirectConnection);
+    connect(settings, &SorvexSettings::changedPenalty, this, &AfeProcessingThread::storePenalty,
+            Qt::DirectConnection);
     setIdleInterval(10);
     loadEmotionRules();
     initAndStart();
@@ -182,6 +182,11 @@ ExactFrameReader *AfeProcessingThread::videoCapture()
 void AfeProcessingThread::discardCapture()
 {
     m_capture.reset();
+}
+
+void AfeProcessingThread::storePenalty(double penalty)
+{
+    m_penalty.store(penalty);
 }
 
 void AfeProcessingThread::ensureFaceProcessor()

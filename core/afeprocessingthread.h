@@ -133,6 +133,7 @@ private:
     // job ends at its next frame.
     void forgetVideoJob();
     void ensureFaceProcessor();
+    void storePenalty(double penalty);
 
     mutable QRecursiveMutex m_jobLock;
 
