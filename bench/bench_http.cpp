@@ -1,6 +1,6 @@
 #include "afeexchange.h"
-#include "feedthread.h"
 #include "benchregistry.h"
+#include "feedthread.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>

@@ -17,8 +17,8 @@
 #include <QFontDatabase>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMetaProperty>
 #include <QMessageBox>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "afeexchange.h"
-#include "feedthread.h"
 #include "camera.h"
 #include "camerawatcher.h"
+#include "feedthread.h"
 #include "testsupport.h"
 
 #include <QJsonArray>
