@@ -4,7 +4,6 @@
 #include "afeprocessingthread.h"
 #include "faceidentifierthread.h"
 #include "sorvexmodel.h"
-#include "sorvexsettings.h"
 
 namespace {
 
@@ -34,11 +33,6 @@ void shutDown()
     }
     if (AfeExchange *feed = AfeExchange::instance())
         feed->stop();
-}
-
-QString dataFolder()
-{
-    return settingsFolder();
 }
 
 } // namespace ApplicationModel

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
 // The main window's door to the application model (the long-lived workers and the live
 // results feed).
@@ -14,7 +13,5 @@ QObject *ensure();
 // Stops the model's workers and the feed and waits for their threads, so that the process
 // ends without threads still running. Safe to call when no model was made.
 void shutDown();
-// The folder of the settings files and the application's data, ending with "/".
-QString dataFolder();
 
 } // namespace ApplicationModel

@@ -1,12 +1,11 @@
 #include "afeexchange.h"
 #include "benchregistry.h"
+#include "feedthread.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,41 +25,6 @@
 // "/getframes" and "/hello" while a producer keeps queuing frames. Plain blocking sockets on
 // the client side keep the clients cheap, so the figure is the feed's.
 namespace {
-
-class FeedThread : public QThread
-{
-public:
-    explicit FeedThread(QString settingsFile) : m_settingsFile(std::move(settingsFile)) { }
-    ~FeedThread() override
-    {
-        quit();
-        wait();
-    }
-    void startAndWait()
-    {
-        start();
-        m_ready.acquire();
-    }
-    AfeExchange *feed() const { return m_feed; }
-    int port() const { return m_port; }
-
-protected:
-    void run() override
-    {
-        AfeExchange feed(m_settingsFile, 0);
-        m_feed = &feed;
-        m_port = feed.serverPort();
-        m_ready.release();
-        exec();
-        m_feed = nullptr;
-    }
-
-private:
-    QString m_settingsFile;
-    QSemaphore m_ready;
-    AfeExchange *m_feed = nullptr;
-    int m_port = 0;
-};
 
 struct ClientResult
 {

@@ -2,10 +2,11 @@
 
 BenchRegistry::Entry::Entry(const char *name, const char *usage, Command command)
 {
-    table()[name] = {usage, std::move(command)};
+    table()[name] = { usage, std::move(command) };
 }
 
-const std::map<std::string, std::pair<std::string, BenchRegistry::Command>> &BenchRegistry::commands()
+const std::map<std::string, std::pair<std::string, BenchRegistry::Command>> &
+BenchRegistry::commands()
 {
     return table();
 }

@@ -8,57 +8,17 @@
 #include "exactframereader.h"
 #include "facedetectioncsv.h"
 #include "faceprocessor.h"
+#include "neutralfacestore.h"
 #include "sorvexengine.h"
 #include "sorvexsettings.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QMetaEnum>
 #include <QMutexLocker>
-#include <QSaveFile>
-
-#include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
-#include <vector>
-
-namespace {
-
-constexpr int landmarkColumns = 70;
-
-// A ".bmp" neutral face of older versions beside the PNG name.
-QString bmpNameOf(const QString &png)
-{
-    QString bmp = png;
-    bmp.replace(QStringLiteral(".png"), QStringLiteral(".bmp"));
-    return bmp;
-}
-
-// Encoded first and swapped in whole, so a failed write (full disk) keeps the older file.
-bool writePng(const QString &path, const cv::Mat &frame)
-{
-    std::vector<uchar> encoded;
-    try {
-        if (!cv::imencode(".png", frame, encoded))
-            return false;
-    } catch (const cv::Exception &) {
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const qint64 size = qint64(encoded.size());
-    if (file.write(reinterpret_cast<const char *>(encoded.data()), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-} // namespace
 
 AfeProcessingThread::AfeProcessingThread(QObject *parent)
     : ImageProcessingThread2(parent), m_engine(std::make_unique<SorvexEngine>()),
@@ -71,9 +31,12 @@ AfeProcessingThread::AfeProcessingThread(QObject *parent)
     qRegisterMetaType<QVector<int>>("QVector<int>");
     qRegisterMetaType<QVector<float>>("QVector<float>");
     qRegisterMetaType<QVector<bool>>("QVector<bool>");
-    // The settings object belongs to the GUI thread: make sure it is created here, before
-    // the worker thread reads the penalty from it.
-    SorvexSettings::instance();
+    // The settings object belongs to the GUI thread, which writes it: the worker thread reads
+    // its own copy of the penalty, kept current by the change signal.
+    SorvexSettings *settings = SorvexSettings::instance();
+    m_penalty.store(settings->getPenalty());
+    connect(settings, &SorvexSettings::changedPenalty, this, &AfeProcessingThread::storePenalty,
+            Qt::DirectConnection);
     setIdleInterval(10);
     loadEmotionRules();
     initAndStart();
@@ -221,6 +184,11 @@ void AfeProcessingThread::discardCapture()
     m_capture.reset();
 }
 
+void AfeProcessingThread::storePenalty(double penalty)
+{
+    m_penalty.store(penalty);
+}
+
 void AfeProcessingThread::ensureFaceProcessor()
 {
     if (!m_faceProcessor)
@@ -351,8 +319,7 @@ QVector<int> AfeProcessingThread::computeEmotions(cv::Mat frame, FaceDetection &
     QMutexLocker lock(&m_jobLock);
     // Copied under the lock, so no insertion of the GUI thread is in progress.
     const afecounters::FalseSamples falseSamples = m_falseSamples;
-    const double penalty = SorvexSettings::instance()->getPenalty();
-    return estimateEmotions(frame, detection, *m_engine, falseSamples, penalty);
+    return estimateEmotions(frame, detection, *m_engine, falseSamples, m_penalty.load());
 }
 
 FaceDetection AfeProcessingThread::detectionOfRow(int row) const
@@ -368,7 +335,7 @@ FaceDetection AfeProcessingThread::detectionOfRow(int row) const
     d.headRotation = QVector3D(float(table.doubleValueAt(QStringLiteral("pose_Rx"), row)),
                                float(table.doubleValueAt(QStringLiteral("pose_Ry"), row)),
                                float(table.doubleValueAt(QStringLiteral("pose_Rz"), row)));
-    for (int j = 0; j < landmarkColumns; ++j) {
+    for (int j = 0; j < FaceDetection::landmarkCount; ++j) {
         const double x = table.doubleValueAt(QStringLiteral("x%1").arg(j), row);
         const double y = table.doubleValueAt(QStringLiteral("y%1").arg(j), row);
         d.landmarks.append(QPoint(KXMath::integerPart(x), KXMath::integerPart(y)));
@@ -428,11 +395,7 @@ void AfeProcessingThread::runRecalculation()
 QString AfeProcessingThread::neutralFacePath()
 {
     QMutexLocker lock(&m_jobLock);
-    if (m_currentFile.isEmpty())
-        return QString();
-    const QFileInfo info(m_currentFile);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
-        QStringLiteral("_neutralFace.png");
+    return NeutralFaceStore::pathFor(m_currentFile);
 }
 
 void AfeProcessingThread::setFile(const QString &path)
@@ -442,19 +405,7 @@ void AfeProcessingThread::setFile(const QString &path)
     if (path != m_currentFile)
         discardCapture();
     m_currentFile = path;
-    const QString png = neutralFacePath();
-    const QString bmp = bmpNameOf(png);
-    if (!png.isEmpty() && !QFileInfo::exists(png) && QFileInfo::exists(bmp)) {
-        const QImage image(bmp);
-        // The old file goes only once the new one is safely written; a failed write leaves
-        // no PNG that would stop the next try.
-        QSaveFile file(png);
-        if (!image.isNull() && file.open(QIODevice::WriteOnly) && image.save(&file, "png") &&
-            file.commit()) {
-            qDebug() << "RESET BMP";
-            QFile::remove(bmp);
-        }
-    }
+    NeutralFaceStore::migrateBmp(neutralFacePath());
     loadNeutralFace();
 }
 
@@ -462,17 +413,9 @@ bool AfeProcessingThread::loadNeutralFace()
 {
     QMutexLocker lock(&m_jobLock);
     const QString path = neutralFacePath();
-    const bool exists = !path.isEmpty() && QFileInfo(path).isFile();
+    const bool exists = NeutralFaceStore::exists(path);
     qDebug().noquote() << "NEUTRAL EXISTS?" << path << (exists ? 1 : 0);
-    cv::Mat image;
-    if (exists) {
-        try {
-            image = cv::imread(path.toLocal8Bit().toStdString(), cv::IMREAD_COLOR);
-        } catch (const cv::Exception &) {
-            image.release();
-        }
-    }
-    applyNeutralFace(image);
+    applyNeutralFace(NeutralFaceStore::load(path));
     return exists;
 }
 
@@ -501,7 +444,7 @@ void AfeProcessingThread::applyNeutralFace(const cv::Mat &frame)
     const QString path = neutralFacePath();
     if (frame.empty() || path.isEmpty())
         return;
-    if (!writePng(path, frame))
+    if (!NeutralFaceStore::save(path, frame))
         qDebug() << "NEUTRAL FACE NOT WRITTEN" << path;
 }
 

@@ -13,6 +13,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -132,6 +133,7 @@ private:
     // job ends at its next frame.
     void forgetVideoJob();
     void ensureFaceProcessor();
+    void storePenalty(double penalty);
 
     mutable QRecursiveMutex m_jobLock;
 
@@ -150,6 +152,9 @@ private:
     int m_frameCount = 0;
     double m_fps = 0.0;
     std::unique_ptr<ExactFrameReader> m_capture;
+
+    // The Penalty setting, read per frame on the worker thread.
+    std::atomic<double> m_penalty { 0.0 };
 
     // Counts cancelled jobs: a video pass ends when it no longer matches its own job.
     quint64 m_jobId = 0;

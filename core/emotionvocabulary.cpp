@@ -12,12 +12,12 @@ QColor opaque(QRgb rgb)
 }
 
 // Indexed by AfeProcessingThread::Emotion; the value is the engine id.
-constexpr std::array<std::uint8_t, emotionCount> engineIds = {4, 5, 3, 1, 6, 2};
+constexpr std::array<std::uint8_t, emotionCount> engineIds = { 4, 5, 3, 1, 6, 2 };
 
 // Marks the six keys for the translation catalogues.
 [[maybe_unused]] const char *const translatableEmotionNames[] = {
-    QT_TRANSLATE_NOOP("Emotion", "anger"), QT_TRANSLATE_NOOP("Emotion", "disgust"),
-    QT_TRANSLATE_NOOP("Emotion", "fear"),  QT_TRANSLATE_NOOP("Emotion", "happy"),
+    QT_TRANSLATE_NOOP("Emotion", "anger"),   QT_TRANSLATE_NOOP("Emotion", "disgust"),
+    QT_TRANSLATE_NOOP("Emotion", "fear"),    QT_TRANSLATE_NOOP("Emotion", "happy"),
     QT_TRANSLATE_NOOP("Emotion", "sadness"), QT_TRANSLATE_NOOP("Emotion", "surprise"),
 };
 
@@ -43,11 +43,11 @@ const std::array<QColor, emotionCount> emotionColors = {
     opaque(0xffdd00), opaque(0x00aaee), opaque(0xcc22cc),
 };
 
-const QStringList imageExtensions = {QStringLiteral("jpg"), QStringLiteral("png"),
-                                     QStringLiteral("jpeg"), QStringLiteral("bmp")};
-const QStringList videoExtensions = {QStringLiteral("avi"), QStringLiteral("mpg"),
-                                     QStringLiteral("mpeg"), QStringLiteral("mp4"),
-                                     QStringLiteral("mkv")};
+const QStringList imageExtensions = { QStringLiteral("jpg"), QStringLiteral("png"),
+                                      QStringLiteral("jpeg"), QStringLiteral("bmp") };
+const QStringList videoExtensions = { QStringLiteral("avi"), QStringLiteral("mpg"),
+                                      QStringLiteral("mpeg"), QStringLiteral("mp4"),
+                                      QStringLiteral("mkv") };
 
 std::uint8_t engineIdFromEmotion(int emotion)
 {

@@ -2,7 +2,7 @@
 
 #include "kxmath.h"
 
-#include "afeprocessingthread.h"
+#include "emotionvocabulary.h"
 #include "faceprocessor.h"
 
 #include <algorithm>
@@ -10,6 +10,19 @@
 #include <limits>
 
 namespace {
+
+// Positions among the fixed columns of the standard list. The 14 measures of a found face
+// (gaze vectors and angles, head translation and rotation) run from gaze_left_x to pose_Rz.
+enum FixedColumn {
+    successColumn = 4,
+    firstMeasureColumn = 5,
+    lastMeasureColumn = 18,
+};
+constexpr int measureCount = lastMeasureColumn - firstMeasureColumn + 1;
+static_assert(lastMeasureColumn + 1 == FaceDetectionCSV::fixedColumnCount);
+
+// The three columns of one AU, in this order.
+enum AuColumn { auIntensity = 0, auPresence, auNormed, columnsPerAu };
 
 struct Columns
 {
@@ -28,7 +41,7 @@ const Columns &columns()
                                 "gaze_right_x", "gaze_right_y", "gaze_right_z", "gaze_angle_x",
                                 "gaze_angle_y", "pose_Tx",      "pose_Ty",      "pose_Tz",
                                 "pose_Rx",      "pose_Ry",      "pose_Rz" };
-        c.emotions = AfeProcessingThread::emotionNames();
+        c.emotions = QStringList(emotionKeys.begin(), emotionKeys.end());
         for (int i = 0; i < FaceDetectionCSV::landmarkCount; ++i) {
             c.landmarkX << QStringLiteral("x%1").arg(i);
             c.landmarkY << QStringLiteral("y%1").arg(i);
@@ -52,6 +65,11 @@ int auBlockStart()
         return FaceDetectionCSV::headers().indexOf(first);
     }();
     return start;
+}
+
+int auColumn(int au, AuColumn which)
+{
+    return auBlockStart() + columnsPerAu * au + which;
 }
 
 } // namespace
@@ -96,20 +114,20 @@ void FaceDetectionCSV::setDetection(const FaceDetection &d, bool save)
             d.headTranslation.x(), d.headTranslation.y(), d.headTranslation.z(), d.headRotation.x(),
             d.headRotation.y(),    d.headRotation.z()
         };
-        for (int i = 0; i < int(std::size(values)); ++i)
-            setValue(row, c.fixed.at(5 + i), values[i]);
+        static_assert(std::size(values) == measureCount);
+        for (int i = 0; i < measureCount; ++i)
+            setValue(row, c.fixed.at(firstMeasureColumn + i), values[i]);
 
         const int emotions = std::min(int(c.emotions.size()), int(d.emotions.size()));
         for (int i = 0; i < emotions; ++i)
             setValue(row, c.emotions.at(i), d.emotions.at(i));
 
         // AUs beyond the standard block would land in the emotion columns.
-        const int start = auBlockStart();
         const int aus = std::min(auCount(), int(d.auIntensities.size()));
         for (int i = 0; i < aus; ++i) {
-            setValue(row, start + 3 * i, d.auIntensities.at(i));
-            setValue(row, start + 3 * i + 1, d.auPresences.value(i) ? 1 : 0);
-            setValue(row, start + 3 * i + 2, d.auNormed.value(i));
+            setValue(row, auColumn(i, auIntensity), d.auIntensities.at(i));
+            setValue(row, auColumn(i, auPresence), d.auPresences.value(i) ? 1 : 0);
+            setValue(row, auColumn(i, auNormed), d.auNormed.value(i));
         }
 
         const int points = std::min(int(landmarkCount), int(d.landmarks.size()));
@@ -120,7 +138,7 @@ void FaceDetectionCSV::setDetection(const FaceDetection &d, bool save)
     }
 
     // Written last: a reader that sees success sees the rest of the row.
-    setValue(row, QStringLiteral("success"), d.success ? 1 : 0);
+    setValue(row, c.fixed.at(successColumn), d.success ? 1 : 0);
 
     if (save)
         saveAppendingRows(m_path);
@@ -137,13 +155,13 @@ FaceDetection FaceDetectionCSV::detectionAt(int row) const
     d.faceId = KXMath::integerPart<int>(cell(QStringLiteral("face_id")));
     d.timestamp = KXMath::integerPart<qint64>(cell(QStringLiteral("timestamp")));
     d.confidence = cell(QStringLiteral("confidence"));
-    d.success = cell(QStringLiteral("success")) == 1.0;
+    d.success = cell(c.fixed.at(successColumn)) == 1.0;
     if (!d.success)
         return d;
 
-    float values[14];
-    for (int i = 0; i < 14; ++i)
-        values[i] = float(cell(c.fixed.at(5 + i)));
+    float values[measureCount];
+    for (int i = 0; i < measureCount; ++i)
+        values[i] = float(cell(c.fixed.at(firstMeasureColumn + i)));
     d.gazeLeft = QVector3D(values[0], values[1], values[2]);
     d.gazeRight = QVector3D(values[3], values[4], values[5]);
     d.gazeAngle = QVector2D(values[6], values[7]);
@@ -153,15 +171,14 @@ FaceDetection FaceDetectionCSV::detectionAt(int row) const
     for (const QString &emotion : c.emotions)
         d.emotions.append(KXMath::integerPart<int>(cell(emotion)));
 
-    const int start = auBlockStart();
     const int aus = auCount();
     d.auIntensities.reserve(aus);
     d.auPresences.reserve(aus);
     d.auNormed.reserve(aus);
     for (int i = 0; i < aus; ++i) {
-        d.auIntensities.append(float(doubleValueAt(start + 3 * i, row)));
-        d.auPresences.append(doubleValueAt(start + 3 * i + 1, row) == 1.0);
-        d.auNormed.append(KXMath::integerPart<int>(doubleValueAt(start + 3 * i + 2, row)));
+        d.auIntensities.append(float(doubleValueAt(auColumn(i, auIntensity), row)));
+        d.auPresences.append(doubleValueAt(auColumn(i, auPresence), row) == 1.0);
+        d.auNormed.append(KXMath::integerPart<int>(doubleValueAt(auColumn(i, auNormed), row)));
     }
 
     d.landmarks.reserve(landmarkCount);

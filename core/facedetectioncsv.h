@@ -40,12 +40,12 @@ public:
     // (the rows stay in memory and the next save writes them).
     void setDetection(const FaceDetection &detection, bool save);
 
-    // The record of a row: always 70 landmarks and one value per AU of AUNames() when the
-    // success cell is exactly 1; otherwise only frame, face id, timestamp, confidence and
+    // The record of a row: always landmarkCount landmarks and one value per AU of AUNames() when
+    // the success cell is exactly 1; otherwise only frame, face id, timestamp, confidence and
     // success are set. Unreadable or missing cells read as 0.
     FaceDetection detectionAt(int row) const;
 
-    static const int landmarkCount = 70;
+    static constexpr int landmarkCount = FaceDetection::landmarkCount;
     static const int fixedColumnCount = 19;
 
 private:

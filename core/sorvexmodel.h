@@ -22,7 +22,8 @@ public:
     static bool exists();
     static AfeProcessingThread *processingThread();
     static FaceIdentifierThread *faceIdentifierThread();
-    // The settings folder ending in "/Korvalis/Sorvex/"; empty until the model exists.
+    // settingsFolder(), which ends in "/Korvalis/Sorvex/", once the model has made it; empty
+    // until then.
     static QString dataFolder();
 
 private:

@@ -15,8 +15,8 @@ QString settingsFile();
 // resetP and the signal changedP; a setter clamps numbers to the range in the class info,
 // ignores an unchanged value and stores the file after a change.
 //
-// Threading: lives on the GUI thread and is changed only there. Workers may read Penalty
-// without a lock and see either the old or the new value.
+// Threading: lives on the GUI thread and is read and changed only there. A worker that needs
+// a setting per frame keeps its own atomic copy, updated by the change signal.
 class SorvexSettings : public KXSettings
 {
     Q_OBJECT

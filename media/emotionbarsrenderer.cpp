@@ -4,7 +4,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "afeprocessingthread.h"
 #include "emotionvocabulary.h"
 #include "faceprocessor.h"
 #include "imageconversions.h"
@@ -39,14 +38,13 @@ QList<EmotionBarsRenderer::Bar> EmotionBarsRenderer::bars(NumericTableCSV *table
         const double v = table->doubleValueAt(it.key() + QStringLiteral("_n"), frame);
         result << Bar { it.key(), it.key(), cv::Scalar(255, 255, 255), truncated(v) };
     }
-    const QStringList keys = AfeProcessingThread::emotionNames();
-    for (int i = 0; i < keys.size() && i < emotionCount; ++i) {
-        const QString name =
-            QCoreApplication::translate("Emotion", keys.at(i).toUtf8().constData());
+    for (int i = 0; i < emotionCount; ++i) {
+        const QString &key = emotionKeys[size_t(i)];
+        const QString name = QCoreApplication::translate("Emotion", key.toUtf8().constData());
         if (!visibleNames.contains(name))
             continue;
         const cv::Scalar color = cvScalarFromHex(emotionColors[size_t(i)].name());
-        const double v = table->doubleValueAt(keys.at(i), frame);
+        const double v = table->doubleValueAt(key, frame);
         result << Bar { name, QString::fromLatin1(emotionLabels[i]), color, truncated(v) };
     }
     return result;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "afeprocessingthread.h"
 #include "emotionbarsrenderer.h"
+#include "emotionvocabulary.h"
 #include "facelayoutrenderer.h"
 #include "imagewriter.h"
 #include "numerictablecsv.h"
@@ -17,7 +17,7 @@ Exporter::Exporter(QObject *parent) : QObject(parent) { }
 bool Exporter::exportEmotions(const QString &path, const QList<QList<int>> &perEmotion, int start,
                               int end, double fps)
 {
-    const QStringList keys = AfeProcessingThread::emotionNames();
+    const QStringList keys(emotionKeys.begin(), emotionKeys.end());
     if (start >= end)
         return false;
     const QStringList header = QStringList { QStringLiteral("frame"), QStringLiteral("ts") } + keys;

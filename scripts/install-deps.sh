@@ -12,10 +12,13 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing missing packages: ${missing[*]}"
-sudo=""
+# sudo resets the environment: the variable goes through env, or a package that asks a
+# question would stop a non-root install. Other installs on the machine hold the dpkg lock
+# for a while; wait for it instead of failing.
+run=(env DEBIAN_FRONTEND=noninteractive)
 if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
+    run=(sudo "${run[@]}")
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update
-$sudo apt-get install -y --no-install-recommends "${missing[@]}"
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+"${run[@]}" "${apt[@]}" update
+"${run[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaClassInfo>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QSpinBox>
 #include <QWidgetAction>
 
@@ -23,6 +25,22 @@ int classInfoNumber(const QString &setting, const char *entry, int fallback)
     bool ok = false;
     const int value = QString::fromLatin1(meta.classInfo(index).value()).toInt(&ok);
     return ok ? value : fallback;
+}
+
+// The receiver's slot shows the setting's new value whenever it changes, so the menu and the
+// settings editor never disagree. Writing the shown value back through the setter is then a
+// no-op, as the setter ignores an unchanged value.
+void followSetting(const QString &setting, QObject *receiver, const char *slot)
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    const QMetaObject *meta = settings->metaObject();
+    const QMetaProperty property =
+        meta->property(meta->indexOfProperty(setting.toLatin1().constData()));
+    const QMetaObject *target = receiver->metaObject();
+    const QMetaMethod method = target->method(target->indexOfSlot(slot));
+    if (!property.hasNotifySignal() || !method.isValid())
+        return;
+    QObject::connect(settings, property.notifySignal(), receiver, method);
 }
 
 } // namespace
@@ -70,6 +88,7 @@ QAction *ViewMenu::addCheckBox(QMenu *menu, const QString &setting, const QStrin
     action->setCheckable(true);
     action->setChecked(settings->getValue(setting).toBool());
     action->setObjectName(setting);
+    followSetting(setting, action, "setChecked(bool)");
     // Through the property's setter: an unchanged value does nothing, a new one is stored,
     // announced and saved.
     connect(action, &QAction::toggled, settings,
@@ -89,6 +108,7 @@ QSpinBox *ViewMenu::addNumberRow(const QString &setting, const QString &suffix)
     box->setRange(classInfoNumber(setting, "Minimum", 0), classInfoNumber(setting, "Maximum", 100));
     box->setSuffix(suffix);
     box->setValue(SorvexSettings::instance()->getValue(setting).toInt());
+    followSetting(setting, box, "setValue(int)");
     layout->addWidget(label);
     layout->addWidget(box, 100, Qt::AlignLeft);
 

@@ -6,8 +6,8 @@ class QActionGroup;
 class QSpinBox;
 
 // The view menu of a project tab: check boxes and number fields bound to the display
-// settings that the analysis views follow. Each entry starts with its setting's value and
-// writes the setting when changed.
+// settings that the analysis views follow. Each entry shows its setting's value, follows its
+// change signal and writes the setting when changed.
 //
 // Threading: GUI thread.
 class ViewMenu : public QMenu

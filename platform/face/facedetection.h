@@ -20,6 +20,8 @@ struct FaceDetection
     // Frame pixels: the 68 landmarks of the face, then the left and the right pupil (left and
     // right as seen in the image: the pupil of the eye of points 36-41 first).
     QList<QPoint> landmarks;
+    // How many landmarks a found face has; the results table has as many point columns.
+    static constexpr int landmarkCount = 70;
 
     // Indexed by the FaceProcessor::AUName value of the AU.
     QVector<float> auIntensities; // 0..5

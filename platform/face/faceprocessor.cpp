@@ -176,25 +176,27 @@ int FaceProcessor::wholeFrameSearches() const
 
 FaceDetection FaceProcessor::analyse(const cv::Mat &frame, qint64 timestampMs, bool still)
 {
-    FaceDetection detection;
-    detection.timestamp = timestampMs;
+    // A failed measure may have filled part of the record: a failure answers a clean one.
+    FaceDetection failed;
+    failed.timestamp = timestampMs;
+    FaceDetection detection = failed;
     m_lastAlignedFace.release();
     if (frame.empty() || !m_predictor || !m_finder)
-        return detection;
+        return failed;
     try {
         const cv::Mat grey = toGrey(frame);
         if (grey.empty() || !measure(frame, grey, still, &detection))
-            return FaceDetection { 0, timestampMs };
+            return failed;
     } catch (const std::exception &e) {
         qWarning() << "Face analysis failed:" << e.what();
         m_lastAlignedFace.release();
         m_finder->reset();
-        return FaceDetection { 0, timestampMs };
+        return failed;
     } catch (...) {
         qWarning() << "Face analysis failed";
         m_lastAlignedFace.release();
         m_finder->reset();
-        return FaceDetection { 0, timestampMs };
+        return failed;
     }
     return detection;
 }

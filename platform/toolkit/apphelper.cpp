@@ -182,21 +182,6 @@ QString AppHelper::appVersion(bool full)
     return version.section(QLatin1Char('.'), 0, 1);
 }
 
-bool AppHelper::confirmDialog(const QString &title, const QString &question, QMessageBox::Icon icon,
-                              QWidget *parent)
-{
-    QMessageBox box(icon, title, question, QMessageBox::Yes | QMessageBox::No, parent);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
-void AppHelper::warningMessage(const QString &text, const QString &title, QMessageBox::Icon icon,
-                               QWidget *parent)
-{
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.exec();
-}
-
 bool AppHelper::showInFolder(const QString &path)
 {
     const QFileInfo info(path);

@@ -26,8 +26,7 @@ void ExactFrameReader::release()
 {
     try {
         m_capture.release();
-    } catch (const cv::Exception &) {
-    }
+    } catch (const cv::Exception &) { }
     m_next = 0;
     m_count = 0;
     m_positionUnknown = false;

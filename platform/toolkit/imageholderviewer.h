@@ -1,10 +1,9 @@
 #pragma once
 
+#include "imageholder.h"
 #include "kimageviewer.h"
 
 #include <QPointer>
-
-class ImageHolder;
 
 // A KImageViewer that follows an ImageHolder: it repaints whenever the holder's image
 // changes, at once when set on the GUI thread, through the event loop when set elsewhere.

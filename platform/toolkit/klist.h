@@ -12,10 +12,7 @@ class KList : public QList<T>
 public:
     using QList<T>::QList;
     KList() = default;
-    KList(const QList<T> &other)
-        : QList<T>(other)
-    {
-    }
+    KList(const QList<T> &other) : QList<T>(other) { }
 
     const T at(int i) const
     {

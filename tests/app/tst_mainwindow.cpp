@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMetaProperty>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -129,6 +130,8 @@ private slots:
     void openingSlotsSelectOpenTabs();
     void settingsWindows();
     void viewMenu();
+    void viewMenuFollowsSettings_data();
+    void viewMenuFollowsSettings();
     void ipCamera();
     void autorunFollowsSetting();
     void languageSetting();
@@ -502,6 +505,47 @@ void TestMainWindow::viewMenu()
     // Not exclusive: both stay on.
     QVERIFY(settings->getShowShadowMap() && settings->getShowEyeTracking());
     QVERIFY(shadow->isChecked() && tracking->isChecked());
+}
+
+void TestMainWindow::viewMenuFollowsSettings_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("height") << "GraphicHeight" << QVariant(120);
+    QTest::newRow("smoothing") << "GraphicSmoothing" << QVariant(7);
+    QTest::newRow("check box") << "ShowFacePoints" << QVariant(false);
+    QTest::newRow("eye-tracking check box") << "ShowFixations" << QVariant(true);
+}
+
+// A change made elsewhere (the settings editor) shows in an open menu, and showing it writes
+// nothing back.
+void TestMainWindow::viewMenuFollowsSettings()
+{
+    QFETCH(QString, setting);
+    QFETCH(QVariant, value);
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setGraphicHeight(50);
+    settings->setGraphicSmoothing(2);
+    settings->setShowFacePoints(true);
+    settings->setShowFixations(false);
+    ViewMenu menu;
+    auto shown = [&menu, &setting]() -> QVariant {
+        if (QAction *box = menu.checkBox(setting))
+            return box->isChecked();
+        return setting == "GraphicHeight" ? menu.heightBox()->value()
+                                          : menu.smoothingBox()->value();
+    };
+    QVERIFY(shown() != value);
+
+    const QMetaObject *meta = settings->metaObject();
+    const QMetaProperty property = meta->property(meta->indexOfProperty(qPrintable(setting)));
+    const QByteArray signal = "2" + property.notifySignal().methodSignature(); // as SIGNAL()
+    QSignalSpy changed(settings, signal.constData());
+    QVERIFY(changed.isValid());
+    QVERIFY(settings->setValue(setting, value));
+    QCOMPARE(shown(), value);
+    QCOMPARE(settings->getValue(setting), value);
+    QCOMPARE(changed.count(), 1);
 }
 
 void TestMainWindow::ipCamera()

@@ -20,9 +20,9 @@ inline bool runFfmpeg(const QStringList &args, QString *errors = nullptr)
 {
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-                             QStringLiteral("error"), QStringLiteral("-y")}
-                     + args);
+                 QStringList { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                               QStringLiteral("error"), QStringLiteral("-y") } +
+                     args);
     const bool finished = ffmpeg.waitForFinished(120000);
     if (errors)
         *errors = QString::fromLocal8Bit(ffmpeg.readAllStandardError());

@@ -3,6 +3,7 @@
 #include "emotionrules.h"
 #include "exactframereader.h"
 #include "facedetectioncsv.h"
+#include "sorvexsettings.h"
 
 #include "testsupport.h"
 
@@ -46,6 +47,7 @@ private slots:
     void stillsWithoutCalibrationAreTheRules();
     void stillsCalibratedOnTheNeutralFace();
     void clipAgainstItsFirstFrame();
+    void penaltyFollowsTheSetting();
 
 private:
     QTemporaryDir m_dir;
@@ -133,6 +135,35 @@ void TestAfeQuality::clipAgainstItsFirstFrame()
     qInfo() << "happy on frame" << frame << "before" << before << "after"
             << table.doubleValueAt("happy", frame);
     QVERIFY(table.doubleValueAt("happy", frame) < before);
+}
+
+// A running worker weighs false samples by the Penalty setting as it is now, not as it was when
+// the worker was made.
+void TestAfeQuality::penaltyFollowsTheSetting()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setPenalty(0.01);
+    AfeProcessingThread worker;
+    worker.setFile(m_dir.filePath("stills/a.jpg"));
+    worker.applyNeutralFace(
+        cv::imread(testsupport::fixture("faces/a_neutral.jpg").toStdString(), cv::IMREAD_COLOR));
+    const cv::Mat image =
+        cv::imread(testsupport::fixture("faces/a_happy.jpg").toStdString(), cv::IMREAD_COLOR);
+    const FaceDetection found = analyseStill(worker, "faces/a_happy.jpg");
+    QVERIFY(found.success);
+    KList<cv::Point2f> points;
+    for (const QPoint &p : found.landmarks)
+        points.append(cv::Point2f(float(p.x()), float(p.y())));
+    worker.addFalseSample("happy", image, points);
+
+    FaceDetection mild = found;
+    const int withMildPenalty = worker.computeEmotions(image, mild).at(happy);
+    settings->setPenalty(100.0);
+    FaceDetection harsh = found;
+    const int withHarshPenalty = worker.computeEmotions(image, harsh).at(happy);
+    settings->resetPenalty();
+    qInfo() << "happy with penalty 0.01" << withMildPenalty << "with 100" << withHarshPenalty;
+    QVERIFY(withHarshPenalty < withMildPenalty);
 }
 
 QTEST_GUILESS_MAIN(TestAfeQuality)

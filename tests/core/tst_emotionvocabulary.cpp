@@ -24,7 +24,7 @@ private slots:
 
 void TestEmotionVocabulary::emotionNamesInOrder()
 {
-    const QStringList expected = {"anger", "disgust", "fear", "happy", "sadness", "surprise"};
+    const QStringList expected = { "anger", "disgust", "fear", "happy", "sadness", "surprise" };
     QCOMPARE(AfeProcessingThread::emotionNames(), expected);
     AfeProcessingThread worker;
     QCOMPARE(AfeProcessingThread::emotionNames(), expected);
@@ -126,8 +126,8 @@ void TestEmotionVocabulary::suffixes()
     QFETCH(bool, video);
     QCOMPARE(isImageSuffix(suffix), image);
     QCOMPARE(isVideoSuffix(suffix), video);
-    QCOMPARE(imageExtensions, QStringList({"jpg", "png", "jpeg", "bmp"}));
-    QCOMPARE(videoExtensions, QStringList({"avi", "mpg", "mpeg", "mp4", "mkv"}));
+    QCOMPARE(imageExtensions, QStringList({ "jpg", "png", "jpeg", "bmp" }));
+    QCOMPARE(videoExtensions, QStringList({ "avi", "mpg", "mpeg", "mp4", "mkv" }));
 }
 
 void TestEmotionVocabulary::russianDisplayNames()

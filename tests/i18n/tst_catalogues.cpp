@@ -68,8 +68,8 @@ void TestCatalogues::initTestCase()
     QProcess lupdate;
     lupdate.setWorkingDirectory(QStringLiteral(SORVEX_SOURCE_DIR));
     lupdate.start(QStringLiteral(SORVEX_LUPDATE),
-                  {"-silent", "-locations", "none", "app", "core", "media", "ui", "server",
-                   "platform", "-ts", scratch});
+                  { "-silent", "-locations", "none", "app", "core", "media", "ui", "server",
+                    "platform", "-ts", scratch });
     QVERIFY(lupdate.waitForFinished(120000));
     QCOMPARE(lupdate.exitCode(), 0);
     m_code = read(scratch);

@@ -1,11 +1,11 @@
 #include "afeexchange.h"
 #include "camera.h"
 #include "camerawatcher.h"
+#include "feedthread.h"
 #include "testsupport.h"
 
 #include <QJsonArray>
 #include <QProcess>
-#include <QSemaphore>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,45 +27,6 @@ public:
         setFrameSizes(sizes);
         CameraWatcher::Instance()->addCamera(this);
     }
-};
-
-// A feed on its own thread with an event loop, so that the test thread can block on clients.
-class FeedThread : public QThread
-{
-public:
-    explicit FeedThread(QString settingsFile, int port = 0)
-        : m_settingsFile(std::move(settingsFile)), m_port(port)
-    { }
-    ~FeedThread() override
-    {
-        quit();
-        wait();
-    }
-    void startAndWait()
-    {
-        start();
-        m_ready.acquire();
-    }
-    AfeExchange *feed() const { return m_feed; }
-    int port() const { return m_listeningPort; }
-
-protected:
-    void run() override
-    {
-        AfeExchange feed(m_settingsFile, m_port);
-        m_feed = &feed;
-        m_listeningPort = feed.serverPort();
-        m_ready.release();
-        exec();
-        m_feed = nullptr;
-    }
-
-private:
-    QString m_settingsFile;
-    int m_port;
-    QSemaphore m_ready;
-    AfeExchange *m_feed = nullptr;
-    int m_listeningPort = 0;
 };
 
 struct Reply

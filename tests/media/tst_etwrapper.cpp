@@ -141,6 +141,20 @@ private:
         return finished.wait(timeoutMs);
     }
 
+    // Polls the last sample and the eye image once each, both expected to fail; true when
+    // both replies came.
+    static bool pollFailing(ETWrapper &client)
+    {
+        const QRegularExpression failed("^ETWrapper: request failed: ");
+        QTest::ignoreMessage(QtDebugMsg, failed);
+        client.requestLastSample();
+        if (!waitForReply(client))
+            return false;
+        QTest::ignoreMessage(QtDebugMsg, failed);
+        client.requestEyesImage();
+        return waitForReply(client);
+    }
+
     QTemporaryDir m_replies;
 };
 
@@ -373,13 +387,7 @@ void TestETWrapper::httpErrors()
     client.setBaseUrl(stub.url());
     QSignalSpy samples(&client, &ETWrapper::lastSampleRecieved);
     QSignalSpy eyes(&client, &ETWrapper::eyesRecieved);
-    const QRegularExpression failed("^ETWrapper: request failed: ");
-    QTest::ignoreMessage(QtDebugMsg, failed);
-    client.requestLastSample();
-    QVERIFY(waitForReply(client));
-    QTest::ignoreMessage(QtDebugMsg, failed);
-    client.requestEyesImage();
-    QVERIFY(waitForReply(client));
+    QVERIFY(pollFailing(client));
     QCOMPARE(samples.count(), 0);
     QCOMPARE(eyes.count(), 0);
 }
@@ -394,15 +402,8 @@ void TestETWrapper::stoppedService()
     client.setBaseUrl(url);
     QSignalSpy samples(&client, &ETWrapper::lastSampleRecieved);
     QSignalSpy eyes(&client, &ETWrapper::eyesRecieved);
-    const QRegularExpression failed("^ETWrapper: request failed: ");
-    for (int poll = 0; poll < 3; ++poll) {
-        QTest::ignoreMessage(QtDebugMsg, failed);
-        client.requestLastSample();
-        QVERIFY(waitForReply(client));
-        QTest::ignoreMessage(QtDebugMsg, failed);
-        client.requestEyesImage();
-        QVERIFY(waitForReply(client));
-    }
+    for (int poll = 0; poll < 3; ++poll)
+        QVERIFY(pollFailing(client));
     QCOMPARE(samples.count(), 0);
     QCOMPARE(eyes.count(), 0);
 }

@@ -192,7 +192,7 @@ void TestExporter::emptyRangeKeepsTable()
 void TestExporter::barGeometry()
 {
     NumericTableCSV t;
-    for (const QString &c : { "AU01_n", "AU04_n", "anger", "happy" })
+    for (const char *c : { "AU01_n", "AU04_n", "anger", "happy" })
         t.setValue(0, c, 10);
     EmotionBarsRenderer bars({ "AU01", "AU04", "anger", "happy" });
     cv::Mat image(300, 640, CV_8UC3, cv::Scalar(128, 128, 128));

@@ -1,5 +1,6 @@
 #include "capturespec.h"
 #include "inputdecoder.h"
+#include "quarterturns.h"
 #include "testsupport.h"
 
 #include <QRegularExpression>
@@ -103,14 +104,7 @@ void TestInputDecoder::failedOpenThenGoodOne()
 
 void TestInputDecoder::rotation_data()
 {
-    QTest::addColumn<int>("turns");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QPoint>("marked");
-    // Each quarter turn is clockwise: the marked top-left corner goes round the picture.
-    QTest::newRow("0") << 0 << QSize(64, 48) << QPoint(2, 2);
-    QTest::newRow("1") << 1 << QSize(48, 64) << QPoint(45, 2);
-    QTest::newRow("2") << 2 << QSize(64, 48) << QPoint(61, 45);
-    QTest::newRow("3") << 3 << QSize(48, 64) << QPoint(2, 61);
+    quarterturns::addRows();
 }
 
 void TestInputDecoder::rotation()

@@ -1,6 +1,7 @@
 #include "inputdecoder.h"
 #include "inputencoder.h"
 #include "probe.h"
+#include "quarterturns.h"
 #include "testsupport.h"
 
 #include <QImage>
@@ -157,13 +158,7 @@ void TestInputEncoder::videoOnlyHasOneStream()
 
 void TestInputEncoder::rotation_data()
 {
-    QTest::addColumn<int>("turns");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<QPoint>("marked");
-    QTest::newRow("0") << 0 << QSize(64, 48) << QPoint(2, 2);
-    QTest::newRow("1") << 1 << QSize(48, 64) << QPoint(45, 2);
-    QTest::newRow("2") << 2 << QSize(64, 48) << QPoint(61, 45);
-    QTest::newRow("3") << 3 << QSize(48, 64) << QPoint(2, 61);
+    quarterturns::addRows();
 }
 
 void TestInputEncoder::rotation()

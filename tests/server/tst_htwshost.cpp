@@ -439,7 +439,7 @@ void TestHtwsHost::referencePage()
     QVERIFY(golden.open(QIODevice::ReadOnly));
     const QByteArray expected =
         golden.readAll().replace("@PORT@", QByteArray::number(m_host.httpPort()));
-    for (const QString &path : { "/api", "/API/list", "/apiary?x=1" }) {
+    for (const QString path : { "/api", "/API/list", "/apiary?x=1" }) {
         const servertest::Curl result = curl({ "-i", m_host.http(path) });
         const int split = result.out.indexOf("\r\n\r\n");
         QVERIFY(result.out.left(split).contains("Content-Type: text/html; charset=UTF-8"));

@@ -38,8 +38,8 @@ QString TestExactFrameReader::makeClip(const QString &name, const QStringList &c
     const QString source = QStringLiteral("color=c=black:s=96x64:r=25:d=%1,format=gray,"
                                           "geq=lum='16+3*N',format=yuv420p")
                                .arg(clipFrames / 25.0);
-    if (!testsupport::runFfmpeg(QStringList{"-f", "lavfi", "-i", source} + codecArgs
-                                    + QStringList{"-frames:v", QString::number(clipFrames), path},
+    if (!testsupport::runFfmpeg(QStringList { "-f", "lavfi", "-i", source } + codecArgs +
+                                    QStringList { "-frames:v", QString::number(clipFrames), path },
                                 &errors))
         qWarning() << errors;
     return path;
@@ -58,9 +58,9 @@ std::vector<double> TestExactFrameReader::sequentialLevels(const QString &path)
 void TestExactFrameReader::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_clips["h264 mp4"] = makeClip("grey.mp4", {"-c:v", "libx264", "-g", "12", "-bf", "2"});
-    m_clips["mpeg4 avi"] = makeClip("grey.avi", {"-c:v", "mpeg4", "-g", "10", "-q:v", "2"});
-    m_clips["mjpeg avi"] = makeClip("grey-mjpeg.avi", {"-c:v", "mjpeg", "-q:v", "2"});
+    m_clips["h264 mp4"] = makeClip("grey.mp4", { "-c:v", "libx264", "-g", "12", "-bf", "2" });
+    m_clips["mpeg4 avi"] = makeClip("grey.avi", { "-c:v", "mpeg4", "-g", "10", "-q:v", "2" });
+    m_clips["mjpeg avi"] = makeClip("grey-mjpeg.avi", { "-c:v", "mjpeg", "-q:v", "2" });
     for (const QString &path : qAsConst(m_clips))
         QVERIFY2(QFile::exists(path), qPrintable(path));
 }
@@ -69,10 +69,10 @@ void TestExactFrameReader::randomAccess_data()
 {
     QTest::addColumn<QString>("clip");
     QTest::addColumn<QList<int>>("requests");
-    const QList<int> forward = {0, 1, 2, 10, 11, 30, 59};
-    const QList<int> backward = {59, 40, 12, 11, 3, 0};
-    const QList<int> repeated = {5, 5, 5, 0, 0, 20, 20, 21, 0};
-    for (const QString &clip : {"h264 mp4", "mpeg4 avi", "mjpeg avi"}) {
+    const QList<int> forward = { 0, 1, 2, 10, 11, 30, 59 };
+    const QList<int> backward = { 59, 40, 12, 11, 3, 0 };
+    const QList<int> repeated = { 5, 5, 5, 0, 0, 20, 20, 21, 0 };
+    for (const QString clip : { "h264 mp4", "mpeg4 avi", "mjpeg avi" }) {
         QTest::newRow(qPrintable(clip + " forward")) << clip << forward;
         QTest::newRow(qPrintable(clip + " backward")) << clip << backward;
         QTest::newRow(qPrintable(clip + " repeated")) << clip << repeated;
