@@ -724,8 +724,9 @@ void TestMainWindow::recentMenuKeepsTwenty()
     QCOMPARE(recent->actions().size(), 21);
     QCOMPARE(recent->actions().at(19)->text(), many.at(19));
     QCOMPARE(recent->actions().at(20)->text(), QString("Clear recent"));
-    // Reading shows less; the stored list stays whole.
-    QCOMPARE(SorvexSettings::instance()->getRecentSources().size(), 20000);
+    // Reading gives only the entries the list keeps; showing them rewrites nothing.
+    QCOMPARE(SorvexSettings::instance()->getRecentSources().size(), 25);
+    QCOMPARE(SorvexSettings::instance()->getRecentSourcesString(), many.join('\n'));
 }
 
 void TestMainWindow::folderDialogsStart_data()
