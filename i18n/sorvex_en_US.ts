@@ -511,4 +511,19 @@
         <translation>Full path to the file</translation>
     </message>
 </context>
+<context>
+    <name>FaceFrameViewer</name>
+    <message>
+        <source>Задать как нейтральное выражение лица</source>
+        <translation>Set as the neutral facial expression</translation>
+    </message>
+    <message>
+        <source>Показать лучшие кадры</source>
+        <translation>Show the best frames</translation>
+    </message>
+    <message>
+        <source>Задавить эмоцию</source>
+        <translation>Suppress emotion</translation>
+    </message>
+</context>
 </TS>

@@ -511,4 +511,19 @@
         <translation>Полный путь до файла</translation>
     </message>
 </context>
+<context>
+    <name>FaceFrameViewer</name>
+    <message>
+        <source>Задать как нейтральное выражение лица</source>
+        <translation>Задать как нейтральное выражение лица</translation>
+    </message>
+    <message>
+        <source>Показать лучшие кадры</source>
+        <translation>Показать лучшие кадры</translation>
+    </message>
+    <message>
+        <source>Задавить эмоцию</source>
+        <translation>Задавить эмоцию</translation>
+    </message>
+</context>
 </TS>
