@@ -272,6 +272,9 @@ void BaseAnalysisWidget::rebuildGraphs()
                    -30, 30, QStringLiteral("º"), radiansToDegrees);
     }
     m_panel->rebuild();
+    // Frame 0 may have been selected already: the charts and the viewer still need the
+    // new rows' values and overlays.
+    m_panel->setSelectedIndex(0, true);
     m_panel->update();
 }
 
