@@ -21,6 +21,9 @@
 #include "videoanalysiswidget.h"
 #include "videofragment.h"
 
+#include "screenframeviewer.h"
+#include "trackrenderer.h"
+
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -123,6 +126,14 @@ private slots:
     void chooserOrderAndClick();
     void chooserWithoutCandidates();
     void chooserTimes();
+    void companionsOfAVideo();
+    void reopenDropsEarlierCompanions();
+    void fragmentsStayInsideTheRows_data();
+    void fragmentsStayInsideTheRows();
+    void playbackAndStepping();
+    void lowAccuracyNotice_data();
+    void lowAccuracyNotice();
+    void screenViewerFollowsTheFaceVideo();
 
 private:
     QTemporaryDir m_dir;
@@ -579,6 +590,167 @@ void TestAnalysisTab::chooserTimes()
     QCOMPARE(lines.at(3), QStringLiteral("X: 0"));
     NeutralFaceWidget preview;
     QCOMPARE(preview.caption(), QStringLiteral("No neutral frame chosen"));
+}
+
+// A recording: face video, screen video "_1", eye-tracking table and NPD table.
+static void makeRecording(const QString &video, int frames, int screenFrames)
+{
+    QVERIFY(makeVideo(video, frames));
+    const QFileInfo info(video);
+    QVERIFY(
+        makeVideo(info.absolutePath() + "/" + info.completeBaseName() + "_1.mp4", screenFrames));
+    NumericTableCSV eye;
+    NumericTableCSV npd;
+    for (int row = 0; row < 50; ++row) {
+        eye.setValue(row, QStringLiteral("X_px"), row);
+        eye.setValue(row, QStringLiteral("Y_px"), 2 * row);
+        eye.setValue(row, QStringLiteral("Timestamp"), row * 40);
+        eye.setValue(row, QStringLiteral("L_Pupil_mm"), 3);
+        eye.setValue(row, QStringLiteral("R_Pupil_mm"), 4);
+        npd.setValue(row, QStringLiteral("concentration"), row);
+        npd.setValue(row, QStringLiteral("meditation"), 100 - row);
+    }
+    QVERIFY(eye.save(video + QStringLiteral("_et.csv")));
+    QVERIFY(npd.save(info.absolutePath() + "/" + info.completeBaseName() + ".npd"));
+    writeTable(video, frames);
+}
+
+void TestAnalysisTab::companionsOfAVideo()
+{
+    const QString video = m_dir.filePath(QStringLiteral("rec.mp4"));
+    makeRecording(video, 20, 10);
+    SorvexSettings::instance()->setPlume(5);
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    QVERIFY(tab.eyeTable() && tab.npdTable());
+    QVERIFY(tab.screenViewer()->isVisible());
+    QCOMPARE(tab.screenFrameCount(), 10);
+    const QStringList eye = GraphicsConfigurationWidget::eyeTrackingTitles();
+    const GraphicData *gaze = rowNamed(tab.panel(), eye.first());
+    QVERIFY(gaze);
+    QCOMPARE(gaze->values.size(), 20);
+    QCOMPARE(gaze->max, 160);
+    // The NPD rows stay hidden until ticked.
+    QVERIFY(!rowNamed(tab.panel(), GraphicsConfigurationWidget::npdTitles().first()));
+    // Plume 5 at 25 fps: a trail of 125 rows; Plume 1 gives the minimum of 10.
+    QTRY_COMPARE(tab.screenViewer()->trackRenderer()->trailLength(), 125);
+    SorvexSettings::instance()->setPlume(1);
+    QTRY_COMPARE(tab.screenViewer()->trackRenderer()->trailLength(), 25);
+}
+
+void TestAnalysisTab::reopenDropsEarlierCompanions()
+{
+    const QString video = m_dir.filePath(QStringLiteral("rec2.mp4"));
+    makeRecording(video, 20, 10);
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    QVERIFY(tab.eyeTable());
+    QVERIFY(tab.open(m_video));
+    QVERIFY(!tab.eyeTable());
+    QVERIFY(!tab.npdTable());
+    QVERIFY(!tab.screenViewer()->isVisible());
+    QVERIFY(!tab.screenViewer()->trackRenderer());
+    QVERIFY(!rowNamed(tab.panel(), GraphicsConfigurationWidget::eyeTrackingTitles().first()));
+    // The earlier video's Plume link is gone: a change reaches no overlay and breaks nothing.
+    SorvexSettings::instance()->setPlume(7);
+    QVERIFY(!tab.screenViewer()->trackRenderer());
+}
+
+void TestAnalysisTab::fragmentsStayInsideTheRows_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::newRow("interval 40 to 10") << 40 << 10 << 10 << 40;
+    QTest::newRow("one frame at 7") << 7 << 7 << 6 << 7;
+    QTest::newRow("one frame at 0") << 0 << 0 << 0 << 1;
+    QTest::newRow("no interval: the whole video") << -1 << -1 << 0 << 100;
+}
+
+void TestAnalysisTab::fragmentsStayInsideTheRows()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    EmotionsPanelWidget *panel = tab.panel();
+    if (from >= 0) {
+        panel->setSelectedIndex(from);
+        panel->setIntervalStartToSelected();
+        panel->setSelectedIndex(to);
+        panel->setIntervalEndToSelected();
+        tab.addSelectionToList();
+    } else {
+        tab.addWholeVideoToList();
+    }
+    const VideoFragment *fragment = tab.renderList()->fragments().first();
+    QTEST(fragment->start, "start");
+    QTEST(fragment->end, "end");
+}
+
+void TestAnalysisTab::playbackAndStepping()
+{
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    tab.onPlay();
+    QVERIFY(tab.playTimer()->isActive());
+    QCOMPARE(tab.playTimer()->interval(), 41);
+    tab.onPause();
+    tab.onPrev();
+    QCOMPARE(tab.faceViewer()->requestedPosition(), 0);
+    tab.seek(99);
+    tab.onPlay();
+    tab.onNext();
+    QCOMPARE(tab.faceViewer()->requestedPosition(), 99);
+    QVERIFY(!tab.playTimer()->isActive());
+    tab.seek(42);
+    QCOMPARE(tab.panel()->selectedIndex(), 42);
+}
+
+void TestAnalysisTab::lowAccuracyNotice_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("half the frames") << 50 << true;
+    QTest::newRow("empty table") << 0 << false;
+    QTest::newRow("complete table") << 100 << false;
+}
+
+void TestAnalysisTab::lowAccuracyNotice()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, notice);
+    if (rows > 0)
+        writeTable(m_video, rows);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    QCOMPARE(!tab.lowAccuracyButton()->text().isEmpty(), notice);
+    if (notice) {
+        answerNextMessage(QMessageBox::No);
+        tab.onLowAccuracyClicked();
+        QVERIFY(!tab.lowAccuracyButton()->text().isEmpty());
+    }
+}
+
+void TestAnalysisTab::screenViewerFollowsTheFaceVideo()
+{
+    const QString video = m_dir.filePath(QStringLiteral("rec3.mp4"));
+    makeRecording(video, 100, 50);
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    // Stepping rounds the screen frame down, a click in the panel rounds it up.
+    tab.seek(3);
+    QCOMPARE(tab.screenViewer()->requestedPosition(), 1);
+    tab.panel()->setSelectedIndex(0);
+    tab.panel()->setSelectedIndex(3);
+    QCOMPARE(tab.screenViewer()->requestedPosition(), 2);
 }
 
 QTEST_MAIN(TestAnalysisTab)
