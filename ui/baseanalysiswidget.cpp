@@ -163,6 +163,10 @@ QWidget *BaseAnalysisWidget::buildChartColumn()
         label->setWordWrap(false);
         label->setMinimumWidth(20);
         label->setAlignment(Qt::AlignCenter);
+        // Six names share the chart column's width; a smaller font keeps the long ones whole.
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * 0.8);
+        label->setFont(font);
         labels->addWidget(label, 10);
     }
     box->addLayout(labels);
@@ -382,8 +386,11 @@ void BaseAnalysisWidget::prepareWorker()
 {
     if (!m_worker->isWorking())
         m_worker->initAndStart();
-    if (m_worker->currentFile() != title())
+    if (m_worker->currentFile() != title()) {
+        // The job of another source ends here: its capture goes with the change of file.
+        m_worker->cancelJob();
         m_worker->setFile(title());
+    }
 }
 
 void BaseAnalysisWidget::recalc()
