@@ -356,6 +356,9 @@ void EmotionsPanelWidget::drawRuler(QPainter &painter, int width, float pixelsPe
     if (!std::isfinite(stepFrames) || !(stepFrames > 0))
         return;
     const double labelWidth = double(pixelsPerFrame) * stepFrames;
+    // A frame rate far below one frame per second could ask for more labels than pixels.
+    if (!(labelWidth >= 1.0))
+        return;
     const int count = int(std::ceil(double(width) / labelWidth)) + 1;
     const int first = int(std::floor(double(m_firstVisibleFrame) / stepFrames + 0.5));
     painter.setOpacity(1);

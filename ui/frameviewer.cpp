@@ -81,11 +81,14 @@ QImage FrameViewer::fetch(ImageProvider *provider, const QList<AnalyticsRenderer
                           int position)
 {
     const cv::Mat frame = provider->frame(position);
-    QImage image = cvMatToQImage(frame, false);
-    // The overlays draw on the image, which must not share the frame's pixels.
-    if (image.isNull())
-        return image;
-    image = image.convertToFormat(QImage::Format_RGB32);
+    const QImage view = cvMatToQImage(frame, false);
+    if (view.isNull())
+        return view;
+    // The view shares the frame's pixels, which go with this function: the image drawn on
+    // and handed back is always a copy.
+    QImage image = view.format() == QImage::Format_RGB32
+        ? view.copy()
+        : view.convertToFormat(QImage::Format_RGB32);
     const int frames = provider->frameCount();
     for (AnalyticsRenderer *renderer : renderers) {
         const int rows = renderer->table() ? renderer->table()->count() : 0;

@@ -49,6 +49,8 @@ private slots:
     void rowGeometry_data();
     void rowGeometry();
     void nothingForAnEmptyArea();
+    void oddFrameRatesPaint_data();
+    void oddFrameRatesPaint();
     void smoothing_data();
     void smoothing();
     void smoothedCacheFeedsTheSignal();
@@ -175,6 +177,27 @@ void TestEmotionsPanel::nothingForAnEmptyArea()
         QImage image(qMax(size.width(), 1), qMax(size.height(), 1), QImage::Format_RGB32);
         m_panel->render(&image);
     }
+}
+
+void TestEmotionsPanel::oddFrameRatesPaint_data()
+{
+    QTest::addColumn<double>("fps");
+    QTest::addColumn<bool>("time");
+    QTest::newRow("far below one per second") << 1e-9 << true;
+    QTest::newRow("infinite") << qInf() << true;
+    QTest::newRow("not a number") << qQNaN() << false;
+    QTest::newRow("huge, frame ruler") << 1e300 << false;
+}
+
+void TestEmotionsPanel::oddFrameRatesPaint()
+{
+    QFETCH(double, fps);
+    QFETCH(bool, time);
+    // A damaged file's frame rate must neither hang the ruler nor stop the rows.
+    m_rows << new GraphicData(QString(), { 0, 0, 60, 0 }, 0, 100, QString(), blue);
+    m_panel->setTimelineMode(time, fps);
+    showPanel(4);
+    QVERIFY(near(grabArea().pixelColor(250, 60), blue));
 }
 
 void TestEmotionsPanel::smoothing_data()
