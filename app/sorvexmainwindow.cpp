@@ -200,9 +200,7 @@ void SorvexMainWindow::rekeyTab(Tab *tab, const QString &previous)
         m_tabMap.remove(previous);
     if (!m_tabMap.contains(tab->title()))
         m_tabMap.insert(tab->title(), tab);
-    const QFileInfo info(tab->title());
-    const QString label = info.isDir() ? QDir(tab->title()).dirName() : info.fileName();
-    m_tabs->setTabText(m_tabs->indexOf(tab), QFileInfo(label).completeBaseName());
+    m_tabs->setTabText(m_tabs->indexOf(tab), tabLabel(tab->title()));
 }
 
 void SorvexMainWindow::openCamera()
