@@ -13,16 +13,14 @@
 
 namespace livetest {
 
-// Calls handle with the next modal widget once it is shown (polling the event loop).
-inline void onNextModal(std::function<void(QWidget *)> handle)
+// Calls handle with the modal widget shown, polling the event loop until handle takes one
+// (returns true).
+inline void onNextModal(std::function<bool(QWidget *)> handle)
 {
     QTimer::singleShot(10, [handle] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
+        if (!modal || !handle(modal))
             onNextModal(handle);
-            return;
-        }
-        handle(modal);
     });
 }
 
@@ -32,10 +30,11 @@ inline void answerNextMessageBox(QMessageBox::StandardButton button, QString *se
     onNextModal([button, seenText](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
         if (!box)
-            return;
+            return false;
         if (seenText)
             *seenText = box->text();
         box->button(button)->click();
+        return true;
     });
 }
 

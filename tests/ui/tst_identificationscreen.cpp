@@ -429,8 +429,8 @@ void TestIdentificationScreen::addPerson(IdentificationDatabaseWidget *screen, c
         QVERIFY(screen->isGrabRequested());
         m_worker->processFrame(QImage(testsupport::fixture(photo)));
         QTRY_VERIFY_WITH_TIMEOUT(!editor->liveSlot()->image().isNull(), 30000);
-        QTRY_VERIFY(!screen->isGrabRequested());
-        QVERIFY(editor->liveSlot()->acceptButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isGrabRequested(), 30000);
+        QVERIFY2(editor->liveSlot()->acceptButton()->isEnabled(), qPrintable(photo));
         editor->liveSlot()->acceptButton()->click();
     }
     QTest::keyClicks(editor->nameField(), name);
@@ -446,6 +446,8 @@ void TestIdentificationScreen::identifiesPeopleFromLiveFaces()
         addPerson(screen, person,
                   { "people/" + person + "/01.jpg", "people/" + person + "/02.jpg",
                     "people/" + person + "/04.jpg" });
+        if (QTest::currentTestFailed())
+            return;
     }
     waitForRows(screen, 3);
     IdentificationSettings *settings = IdentificationSettings::instance();

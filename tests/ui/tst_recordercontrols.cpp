@@ -223,8 +223,10 @@ void TestRecorderControls::cancelledStartChangesNothing()
     QSignalSpy started(&controls, &RecorderControlWidget::start);
     QCOMPARE(controls.recordButton()->text(), QString("Запись"));
     livetest::onNextModal([](QWidget *modal) {
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (dialog)
             dialog->reject();
+        return dialog != nullptr;
     });
     controls.recordButton()->click();
     QVERIFY(!controls.recordButton()->isChecked());
@@ -245,9 +247,10 @@ void TestRecorderControls::recordingLocksInputsButRotation()
     livetest::onNextModal([](QWidget *modal) {
         auto *dialog = qobject_cast<StartRecordDialog *>(modal);
         if (!dialog)
-            return;
+            return false;
         dialog->nameField()->setText("take1");
         QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        return true;
     });
     controls.recordButton()->click();
     QCOMPARE(started.count(), 1);
