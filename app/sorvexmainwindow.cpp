@@ -1,5 +1,6 @@
 #include "sorvexmainwindow.h"
 
+#include "afecamerawidget.h"
 #include "apphelper.h"
 #include "applicationmodel.h"
 #include "autorunhelper.h"
@@ -175,7 +176,7 @@ void SorvexMainWindow::openCamera()
     const QString title = QCoreApplication::translate("AfeCameraWidget", "Camera");
     Tab *tab = m_tabMap.value(title);
     if (!tab)
-        tab = new PlaceholderTab(PlaceholderTab::Camera, title, this);
+        tab = new AfeCameraWidget(this);
     addOrSelectTab(title, QStringLiteral(":/icons/camera.svg"), tab);
 }
 

@@ -1,7 +1,10 @@
 #include "benchregistry.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -18,8 +21,13 @@ int usage()
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // The camera bench runs a widget tab, headless.
+    const bool widgets = argc > 1 && std::strcmp(argv[1], "camera") == 0;
+    if (widgets && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv)
+                                                  : new QCoreApplication(argc, argv));
+    QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const auto &commands = BenchRegistry::commands();

@@ -278,6 +278,38 @@
 <context>
     <name>AfeCameraWidget</name>
     <message>
+        <source>Sorvex Camera</source>
+        <translation>Sorvex Camera</translation>
+    </message>
+    <message>
+        <source>Обработка</source>
+        <translation>Processing</translation>
+    </message>
+    <message>
+        <source>Идентификация</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>Трекинг глаз</source>
+        <translation>Eye tracking</translation>
+    </message>
+    <message>
+        <source>Камера не открыта, запись не начата</source>
+        <translation>The camera is not open; recording has not started</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку записи</source>
+        <translation>The recording folder could not be made</translation>
+    </message>
+    <message>
+        <source>Не удалось начать запись</source>
+        <translation>Recording could not be started</translation>
+    </message>
+    <message>
+        <source>Камера перестала отвечать, запись остановлена</source>
+        <translation>The camera stopped responding; recording has been stopped</translation>
+    </message>
+    <message>
         <source>Camera</source>
         <translation>Camera</translation>
     </message>

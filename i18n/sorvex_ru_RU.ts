@@ -278,6 +278,38 @@
 <context>
     <name>AfeCameraWidget</name>
     <message>
+        <source>Sorvex Camera</source>
+        <translation>Камера Sorvex</translation>
+    </message>
+    <message>
+        <source>Обработка</source>
+        <translation>Обработка</translation>
+    </message>
+    <message>
+        <source>Идентификация</source>
+        <translation>Идентификация</translation>
+    </message>
+    <message>
+        <source>Трекинг глаз</source>
+        <translation>Трекинг глаз</translation>
+    </message>
+    <message>
+        <source>Камера не открыта, запись не начата</source>
+        <translation>Камера не открыта, запись не начата</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку записи</source>
+        <translation>Не удалось создать папку записи</translation>
+    </message>
+    <message>
+        <source>Не удалось начать запись</source>
+        <translation>Не удалось начать запись</translation>
+    </message>
+    <message>
+        <source>Камера перестала отвечать, запись остановлена</source>
+        <translation>Камера перестала отвечать, запись остановлена</translation>
+    </message>
+    <message>
         <source>Camera</source>
         <translation>Камера</translation>
     </message>

@@ -2,6 +2,7 @@
 
 #include "connectionhelper.h"
 #include "facedetection.h"
+#include "faceitemeditwidget.h"
 
 #include <QImage>
 #include <QList>
@@ -14,7 +15,6 @@
 
 class AfeProcessingThread;
 class FaceIdentifierThread;
-class FaceItemEditWidget;
 class FaceItemWidget;
 class IdentificationSettings;
 class QLabel;

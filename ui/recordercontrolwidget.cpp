@@ -74,6 +74,7 @@ void RecorderControlWidget::build(AbstractSettings *settings)
     rate->setSpacing(1);
     rate->addWidget(new QLabel(tr("FPS"), this));
     rate->addWidget(m_frameRateField);
+    rate->addStretch();
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
