@@ -278,6 +278,10 @@
 <context>
     <name>AfeCameraWidget</name>
     <message>
+        <source>Экран не открыт, запись не начата</source>
+        <translation>The screen is not open; recording has not started</translation>
+    </message>
+    <message>
         <source>Sorvex Camera</source>
         <translation>Sorvex Camera</translation>
     </message>

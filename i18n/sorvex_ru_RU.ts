@@ -278,6 +278,10 @@
 <context>
     <name>AfeCameraWidget</name>
     <message>
+        <source>Экран не открыт, запись не начата</source>
+        <translation>Экран не открыт, запись не начата</translation>
+    </message>
+    <message>
         <source>Sorvex Camera</source>
         <translation>Камера Sorvex</translation>
     </message>

@@ -197,8 +197,13 @@ void AfeCameraWidget::onScreenCastChanged()
 void AfeCameraWidget::startRecording(const QString &name)
 {
     const QString records = m_settings->getRecordsPath();
+    const bool withScreen = m_controls->isScreenChecked();
     if (!m_cameraView->isCapturing()) {
         refuseRecording(tr("Камера не открыта, запись не начата"));
+        return;
+    }
+    if (withScreen && !m_screenView->isCapturing()) {
+        refuseRecording(tr("Экран не открыт, запись не начата"));
         return;
     }
     if (!prepareFolder(records, name)) {
@@ -207,22 +212,36 @@ void AfeCameraWidget::startRecording(const QString &name)
         return;
     }
     const QString base = records + QLatin1Char('/') + name + QLatin1Char('/') + name;
-    m_cameraView->startRecord(base + QStringLiteral(".mp4"), m_controls->rotation());
-    if (!m_cameraView->isRecording()) {
-        refuseRecording(tr("Не удалось начать запись") + QLatin1Char('\n') + base +
-                        QStringLiteral(".mp4"));
+    if (!startViews(base, withScreen))
         return;
-    }
     m_recordingBase = base;
+    m_screenRecording = withScreen;
     notifyService("/startRecord?path=" + QUrl::toPercentEncoding(base, "/"));
-    m_screenRecording = m_controls->isScreenChecked();
-    if (m_screenRecording)
-        m_screenView->startRecord(base + QStringLiteral("_1.mp4"), 0);
     if (m_tracker)
         m_tracker->startRecording(base + QStringLiteral(".mp4"));
     m_frameCounter = 0;
     m_recordTimer.restart();
     m_table = new FaceDetectionCSV(base + QStringLiteral(".mp4.sorvex.csv"), this);
+}
+
+bool AfeCameraWidget::startViews(const QString &base, bool withScreen)
+{
+    const QString camera = base + QStringLiteral(".mp4");
+    m_cameraView->startRecord(camera, m_controls->rotation());
+    if (!m_cameraView->isRecording()) {
+        refuseRecording(tr("Не удалось начать запись") + QLatin1Char('\n') + camera);
+        return false;
+    }
+    if (!withScreen)
+        return true;
+    const QString screen = base + QStringLiteral("_1.mp4");
+    m_screenView->startRecord(screen, 0);
+    if (!m_screenView->isRecording()) {
+        m_cameraView->stopRecord();
+        refuseRecording(tr("Не удалось начать запись") + QLatin1Char('\n') + screen);
+        return false;
+    }
+    return true;
 }
 
 bool AfeCameraWidget::prepareFolder(const QString &records, const QString &name)

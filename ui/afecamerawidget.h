@@ -78,6 +78,9 @@ private:
     void onCameraImage(const QImage &image);
     void onCameraFailed();
     bool prepareFolder(const QString &records, const QString &name);
+    // Starts the camera (and screen) encoders; false, with nothing left recording and the
+    // user told, when one of them cannot start.
+    bool startViews(const QString &base, bool withScreen);
     void refuseRecording(const QString &message);
     void notifyService(const QByteArray &encodedPathAndQuery);
     void waitForNotifications();

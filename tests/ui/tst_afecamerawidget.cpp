@@ -67,6 +67,7 @@ private slots:
     void overwrittenRecordingStartsEmpty();
     void missingRecordsFolderTurnsButtonOff();
     void recordingNeedsAnOpenCamera();
+    void recordingNeedsAnOpenScreen();
     void cameraFailingMidRecording();
     void closingMidRecording();
     void eyeTrackerRecordsGaze();
@@ -223,6 +224,21 @@ void TestAfeCameraWidget::recordingNeedsAnOpenCamera()
     QVERIFY(!tab->isRecording());
     QVERIFY(!tab->recorderControls()->recordButton()->isChecked());
     QVERIFY(!QFileInfo::exists(m_records.path() + "/closed"));
+}
+
+void TestAfeCameraWidget::recordingNeedsAnOpenScreen()
+{
+    AfeCameraWidget *tab = makeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->cameraView()->isCapturing(), 20000);
+    tab->recorderControls()->screenCheckBox()->setChecked(true);
+    tab->screenView()->stopCapture();
+    livetest::MessageBoxCounter boxes;
+    nameNextRecording("noscreen");
+    tab->recorderControls()->recordButton()->click();
+    QTRY_COMPARE(boxes.texts, QStringList { "Экран не открыт, запись не начата" });
+    QVERIFY(!tab->isRecording());
+    QVERIFY(!tab->cameraView()->isRecording());
+    QVERIFY(!tab->recorderControls()->recordButton()->isChecked());
 }
 
 void TestAfeCameraWidget::cameraFailingMidRecording()

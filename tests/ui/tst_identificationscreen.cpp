@@ -1,4 +1,5 @@
 #include "afeprocessingthread.h"
+#include "faceidentifier.h"
 #include "faceidentifierthread.h"
 #include "faceitemeditwidget.h"
 #include "faceitemwidget.h"
@@ -64,6 +65,7 @@ private slots:
     void editReplacesImages();
     void deleteRemovesPersonFolder();
     void scoresAndWinner();
+    void thresholdAfterRebuild();
     void identifiesPeopleFromLiveFaces();
 
 private:
@@ -415,6 +417,20 @@ void TestIdentificationScreen::scoresAndWinner()
     for (int i = 0; i < 2; ++i)
         screen->deleteUser(i);
     waitForRows(screen, 0);
+}
+
+void TestIdentificationScreen::thresholdAfterRebuild()
+{
+    IdentificationDatabaseWidget *screen = makeScreen();
+    waitForRows(screen, 0);
+    QTRY_VERIFY(m_identifier->identifier());
+    IdentificationSettings::instance()->setIdentificationThreshold(55);
+    QCOMPARE(m_identifier->identifier()->threshold(), 55);
+    // An identifier made anew starts at its own default; the rebuild brings the setting back.
+    m_identifier->identifier()->setThreshold(80);
+    m_identifier->reloadDatabase();
+    QTRY_VERIFY_WITH_TIMEOUT(m_identifier->identifier()->threshold() == 55, 20000);
+    IdentificationSettings::instance()->resetIdentificationThreshold();
 }
 
 void TestIdentificationScreen::addPerson(IdentificationDatabaseWidget *screen, const QString &name,
