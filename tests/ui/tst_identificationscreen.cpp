@@ -458,7 +458,7 @@ void TestIdentificationScreen::identifiesPeopleFromLiveFaces()
 {
     IdentificationDatabaseWidget *screen = makeScreen();
     waitForRows(screen, 0);
-    for (const QString &person : { "a", "b", "c" }) {
+    for (const QString &person : QStringList { "a", "b", "c" }) {
         addPerson(screen, person,
                   { "people/" + person + "/01.jpg", "people/" + person + "/02.jpg",
                     "people/" + person + "/04.jpg" });
@@ -473,7 +473,7 @@ void TestIdentificationScreen::identifiesPeopleFromLiveFaces()
     const QString file = livetest::screenshotPath("identification-database");
     // A shot of each person that was not enrolled; people/a/03.jpg shows no face to dlib.
     const QStringList probes { "faces/a_neutral.jpg", "people/b/03.jpg", "people/c/03.jpg" };
-    for (const QString &person : { "a", "b", "c" }) {
+    for (const QString &person : QStringList { "a", "b", "c" }) {
         const QString photo = testsupport::fixture(probes.at(person.at(0).unicode() - 'a'));
         QElapsedTimer waited;
         waited.start();
