@@ -66,6 +66,7 @@ private slots:
     void deleteRemovesPersonFolder();
     void scoresAndWinner();
     void thresholdAfterRebuild();
+    void grabbedFacesAndTheirFlags();
     void identifiesPeopleFromLiveFaces();
 
 private:
@@ -431,6 +432,40 @@ void TestIdentificationScreen::thresholdAfterRebuild()
     m_identifier->reloadDatabase();
     QTRY_VERIFY_WITH_TIMEOUT(m_identifier->identifier()->threshold() == 55, 20000);
     IdentificationSettings::instance()->resetIdentificationThreshold();
+}
+
+void TestIdentificationScreen::grabbedFacesAndTheirFlags()
+{
+    IdentificationDatabaseWidget *screen = makeScreen();
+    IdentificationSettings *settings = IdentificationSettings::instance();
+    QVERIFY(!settings->getIsIdentificationEnabled());
+    screen->newUserButton()->click();
+    FaceItemEditWidget *editor = screen->editor();
+    m_worker->processFrame(QImage(testsupport::fixture("faces/b_neutral.jpg")));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isGrabRequested(), 30000);
+    QVERIFY(editor->liveSlot()->acceptButton()->isEnabled());
+    // Identification is off: nothing was submitted, so the preview shows nothing.
+    QVERIFY(screen->previewLabel()->pixmap(Qt::ReturnByValue).isNull());
+
+    // A face turned beyond the limit reaches the editor marked, and the request stays.
+    emit screen->grabFrame();
+    FaceDetection turned;
+    turned.success = true;
+    turned.headRotation = QVector3D(0, 1.3f, 0);
+    screen->onFrameProcessed(turned);
+    QCOMPARE(editor->statusLabel()->text(), QString("Большие углы"));
+    QVERIFY(!editor->liveSlot()->acceptButton()->isEnabled());
+    QVERIFY(screen->isGrabRequested());
+    // A frame without a face is not offered at all.
+    screen->onFrameProcessed(FaceDetection());
+    QCOMPARE(editor->statusLabel()->text(), QString("Большие углы"));
+    // A straight face with calm AUs ends the request.
+    FaceDetection straight;
+    straight.success = true;
+    straight.auNormed = QVector<int>(18, 5);
+    screen->onFrameProcessed(straight);
+    QCOMPARE(editor->statusLabel()->text(), QString());
+    QVERIFY(!screen->isGrabRequested());
 }
 
 void TestIdentificationScreen::addPerson(IdentificationDatabaseWidget *screen, const QString &name,
