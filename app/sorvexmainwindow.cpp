@@ -1,5 +1,6 @@
 #include "sorvexmainwindow.h"
 
+#include "afecamerawidget.h"
 #include "afeprocessingthread.h"
 #include "apphelper.h"
 #include "applicationmodel.h"
@@ -208,7 +209,7 @@ void SorvexMainWindow::openCamera()
     const QString title = QCoreApplication::translate("AfeCameraWidget", "Camera");
     Tab *tab = m_tabMap.value(title);
     if (!tab)
-        tab = new PlaceholderTab(PlaceholderTab::Camera, title, this);
+        tab = new AfeCameraWidget(this);
     addOrSelectTab(title, QStringLiteral(":/icons/camera.svg"), tab);
 }
 

@@ -136,11 +136,15 @@ void FaceIdentifierThread::rebuild()
         QMutexLocker lock(&m_mutex);
         m_users = built;
     }
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_rebuildSerial == serial)
+            m_rebuildRequested = false;
+    }
+    // Ready before the signal: a listener that connects and then finds the database not
+    // ready is sure to get the signal.
     emit databaseRebuilt();
     qDebug() << "Database built";
-    QMutexLocker lock(&m_mutex);
-    if (m_rebuildSerial == serial)
-        m_rebuildRequested = false;
 }
 
 UserRecord FaceIdentifierThread::readPerson(int index, const QString &folder)

@@ -289,6 +289,42 @@
         <source>Camera</source>
         <translation>Camera</translation>
     </message>
+    <message>
+        <source>Экран не открыт, запись не начата</source>
+        <translation>The screen is not open; recording has not started</translation>
+    </message>
+    <message>
+        <source>Sorvex Camera</source>
+        <translation>Sorvex Camera</translation>
+    </message>
+    <message>
+        <source>Обработка</source>
+        <translation>Processing</translation>
+    </message>
+    <message>
+        <source>Идентификация</source>
+        <translation>Identification</translation>
+    </message>
+    <message>
+        <source>Трекинг глаз</source>
+        <translation>Eye tracking</translation>
+    </message>
+    <message>
+        <source>Камера не открыта, запись не начата</source>
+        <translation>The camera is not open; recording has not started</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку записи</source>
+        <translation>The recording folder could not be made</translation>
+    </message>
+    <message>
+        <source>Не удалось начать запись</source>
+        <translation>Recording could not be started</translation>
+    </message>
+    <message>
+        <source>Камера перестала отвечать, запись остановлена</source>
+        <translation>The camera stopped responding; recording has been stopped</translation>
+    </message>
 </context>
 <context>
     <name>ControlPanel</name>
@@ -699,6 +735,149 @@
     <message>
         <source>Выберите нейтральный кадр</source>
         <translation>Choose the neutral frame</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderControlWidget</name>
+    <message>
+        <source>Экран</source>
+        <translation>Screen</translation>
+    </message>
+    <message>
+        <source>FPS</source>
+        <translation>FPS</translation>
+    </message>
+    <message>
+        <source>Без микрофона</source>
+        <translation>No microphone</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>EmotionAnalysisWidget</name>
+    <message>
+        <source>Head rotation</source>
+        <translation>Head rotation</translation>
+    </message>
+</context>
+<context>
+    <name>EyeTrackerWidget</name>
+    <message>
+        <source>Начать калибровку</source>
+        <translation>Start calibration</translation>
+    </message>
+    <message>
+        <source>Показывать курсор</source>
+        <translation>Show the cursor</translation>
+    </message>
+    <message>
+        <source>Сервис трекинга глаз недоступен</source>
+        <translation>The eye-tracking service cannot be reached</translation>
+    </message>
+</context>
+<context>
+    <name>FaceItemEditWidget</name>
+    <message>
+        <source>Редактирование пользователя</source>
+        <translation>Edit user</translation>
+    </message>
+    <message>
+        <source>Новый пользователь</source>
+        <translation>New user</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>User name</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Добавить 
+ изображение</source>
+        <translation>Add 
+ image</translation>
+    </message>
+    <message>
+        <source>Удаление</source>
+        <translation>Deletion</translation>
+    </message>
+    <message>
+        <source>Вы уверены что хотите удалить?</source>
+        <translation>Are you sure you want to delete it?</translation>
+    </message>
+    <message>
+        <source>Должно остаться хотя бы одно изображение</source>
+        <translation>At least one image must remain</translation>
+    </message>
+</context>
+<context>
+    <name>FaceItemWidget</name>
+    <message>
+        <source>Изменить</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите удалить</source>
+        <translation>Are you sure you want to delete</translation>
+    </message>
+    <message>
+        <source>Удаление</source>
+        <translation>Deletion</translation>
+    </message>
+</context>
+<context>
+    <name>IdentificationDatabaseWidget</name>
+    <message>
+        <source>Новый пользователь</source>
+        <translation>New user</translation>
+    </message>
+    <message>
+        <source>Загрузка базы данных...</source>
+        <translation>Loading the database...</translation>
+    </message>
+    <message>
+        <source>Пустое имя пользователя</source>
+        <translation>The user name is empty</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить пользователя</source>
+        <translation>The user could not be saved</translation>
+    </message>
+    <message>
+        <source>Изображение отсутствует или слишком мало</source>
+        <translation>The image is missing or too small</translation>
+    </message>
+</context>
+<context>
+    <name>ImageHolderWidget</name>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Restart</translation>
     </message>
 </context>
 </TS>

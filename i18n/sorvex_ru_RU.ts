@@ -289,6 +289,42 @@
         <source>Camera</source>
         <translation>Камера</translation>
     </message>
+    <message>
+        <source>Экран не открыт, запись не начата</source>
+        <translation>Экран не открыт, запись не начата</translation>
+    </message>
+    <message>
+        <source>Sorvex Camera</source>
+        <translation>Камера Sorvex</translation>
+    </message>
+    <message>
+        <source>Обработка</source>
+        <translation>Обработка</translation>
+    </message>
+    <message>
+        <source>Идентификация</source>
+        <translation>Идентификация</translation>
+    </message>
+    <message>
+        <source>Трекинг глаз</source>
+        <translation>Трекинг глаз</translation>
+    </message>
+    <message>
+        <source>Камера не открыта, запись не начата</source>
+        <translation>Камера не открыта, запись не начата</translation>
+    </message>
+    <message>
+        <source>Не удалось создать папку записи</source>
+        <translation>Не удалось создать папку записи</translation>
+    </message>
+    <message>
+        <source>Не удалось начать запись</source>
+        <translation>Не удалось начать запись</translation>
+    </message>
+    <message>
+        <source>Камера перестала отвечать, запись остановлена</source>
+        <translation>Камера перестала отвечать, запись остановлена</translation>
+    </message>
 </context>
 <context>
     <name>ControlPanel</name>
@@ -699,6 +735,149 @@
     <message>
         <source>Выберите нейтральный кадр</source>
         <translation>Выберите нейтральный кадр</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderControlWidget</name>
+    <message>
+        <source>Экран</source>
+        <translation>Экран</translation>
+    </message>
+    <message>
+        <source>FPS</source>
+        <translation>FPS</translation>
+    </message>
+    <message>
+        <source>Без микрофона</source>
+        <translation>Без микрофона</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Запись</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+</context>
+<context>
+    <name>EmotionAnalysisWidget</name>
+    <message>
+        <source>Head rotation</source>
+        <translation>Поворот головы</translation>
+    </message>
+</context>
+<context>
+    <name>EyeTrackerWidget</name>
+    <message>
+        <source>Начать калибровку</source>
+        <translation>Начать калибровку</translation>
+    </message>
+    <message>
+        <source>Показывать курсор</source>
+        <translation>Показывать курсор</translation>
+    </message>
+    <message>
+        <source>Сервис трекинга глаз недоступен</source>
+        <translation>Сервис трекинга глаз недоступен</translation>
+    </message>
+</context>
+<context>
+    <name>FaceItemEditWidget</name>
+    <message>
+        <source>Редактирование пользователя</source>
+        <translation>Редактирование пользователя</translation>
+    </message>
+    <message>
+        <source>Новый пользователь</source>
+        <translation>Новый пользователь</translation>
+    </message>
+    <message>
+        <source>Имя пользователя</source>
+        <translation>Имя пользователя</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Добавить 
+ изображение</source>
+        <translation>Добавить 
+ изображение</translation>
+    </message>
+    <message>
+        <source>Удаление</source>
+        <translation>Удаление</translation>
+    </message>
+    <message>
+        <source>Вы уверены что хотите удалить?</source>
+        <translation>Вы уверены что хотите удалить?</translation>
+    </message>
+    <message>
+        <source>Должно остаться хотя бы одно изображение</source>
+        <translation>Должно остаться хотя бы одно изображение</translation>
+    </message>
+</context>
+<context>
+    <name>FaceItemWidget</name>
+    <message>
+        <source>Изменить</source>
+        <translation>Изменить</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Вы уверены, что хотите удалить</source>
+        <translation>Вы уверены, что хотите удалить</translation>
+    </message>
+    <message>
+        <source>Удаление</source>
+        <translation>Удаление</translation>
+    </message>
+</context>
+<context>
+    <name>IdentificationDatabaseWidget</name>
+    <message>
+        <source>Новый пользователь</source>
+        <translation>Новый пользователь</translation>
+    </message>
+    <message>
+        <source>Загрузка базы данных...</source>
+        <translation>Загрузка базы данных...</translation>
+    </message>
+    <message>
+        <source>Пустое имя пользователя</source>
+        <translation>Пустое имя пользователя</translation>
+    </message>
+    <message>
+        <source>Не удалось сохранить пользователя</source>
+        <translation>Не удалось сохранить пользователя</translation>
+    </message>
+    <message>
+        <source>Изображение отсутствует или слишком мало</source>
+        <translation>Изображение отсутствует или слишком мало</translation>
+    </message>
+</context>
+<context>
+    <name>ImageHolderWidget</name>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Accept</source>
+        <translation>Принять</translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation>Заново</translation>
     </message>
 </context>
 </TS>

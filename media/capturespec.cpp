@@ -131,7 +131,10 @@ CaptureSpec CaptureSpec::synthetic(const QString &device, bool withSound, double
         graph = "movie=" + graphFileName(image) +
             ",loop=loop=-1:size=1:start=0,settb=AVTB,setpts=N/(" + rate +
             "*TB),scale=" + QByteArray::number(size.width()) + ':' +
-            QByteArray::number(size.height());
+            QByteArray::number(size.height()) +
+            // Kept in proportion and padded, so a face photograph still shows a face.
+            ":force_original_aspect_ratio=decrease,pad=" + QByteArray::number(size.width()) + ':' +
+            QByteArray::number(size.height()) + ":(ow-iw)/2:(oh-ih)/2,setsar=1";
     }
     graph += ",realtime[out0]";
     if (withSound)

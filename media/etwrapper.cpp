@@ -117,12 +117,20 @@ void ETWrapper::send(Kind kind, const QNetworkRequest &request)
 {
     if (m_pending[kind]) {
         // Both pollers ask for the last sample; one reply serves them all, so a skipped
-        // poll is normal. A skipped command is worth a line.
-        if (kind != LastSample && kind != EyesImage)
-            qDebug() << "ETWrapper: previous request still pending, skipped:" << kindNames[kind];
+        // poll is normal. A command waits for its turn.
+        if (kind != LastSample && kind != EyesImage) {
+            qDebug() << "ETWrapper: previous request still pending, queued:" << kindNames[kind];
+            m_queued[kind].enqueue(request);
+        }
         return;
     }
     m_pending[kind] = m_manager->get(request);
+}
+
+void ETWrapper::sendQueued(int kind)
+{
+    if (kind < KindCount && !m_pending[kind] && !m_queued[kind].isEmpty())
+        m_pending[kind] = m_manager->get(m_queued[kind].dequeue());
 }
 
 EyeTrackerSample ETWrapper::sampleFromJson(const QByteArray &body)
@@ -181,4 +189,5 @@ void ETWrapper::onReplyFinished(QNetworkReply *reply)
         emit eyesRecieved(eyesImageFromJson(reply->readAll()));
     }
     reply->deleteLater();
+    sendQueued(kind);
 }

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
+#include <QQueue>
 #include <QString>
 #include <QUrl>
 
@@ -17,9 +18,11 @@ class QNetworkReply;
 //
 // Every request is sent asynchronously and none is waited for. A request that gets no
 // answer within timeout() ends like one to an unreachable service: one debug line, no
-// signal. At most one request of each kind is in flight: a request made while the previous
-// one of its kind is still pending is dropped, so a hung service never piles up requests
-// from the 250 ms pollers.
+// signal. At most one request of each kind is in flight. A poll (last sample, eyes image)
+// made while the previous one of its kind is still pending is dropped, so a hung service
+// never piles up requests from the 250 ms pollers; a command (calibrate, start or stop
+// recording) is queued instead and sent when the one before it has finished, since a lost
+// stop would leave the service recording.
 //
 // Threading: GUI thread only (or, generally, the thread the client lives on); the signals
 // are emitted on that thread.
@@ -63,6 +66,7 @@ private:
     void send(Kind kind, const QNetworkRequest &request);
     QNetworkRequest makeRequest(const QByteArray &encodedPath) const;
     void onReplyFinished(QNetworkReply *reply);
+    void sendQueued(int kind);
 
     QNetworkAccessManager *m_manager = nullptr;
     QUrl m_baseUrl;
@@ -71,4 +75,5 @@ private:
     QNetworkRequest m_eyesImageRequest;
     int m_timeoutMs = defaultTimeoutMs;
     QPointer<QNetworkReply> m_pending[KindCount];
+    QQueue<QNetworkRequest> m_queued[KindCount];
 };

@@ -125,6 +125,8 @@ void VideoWidget::captureLoop()
         const int kind = m_decoder->read(&frame);
         if (kind < 0) {
             qDebug() << "can't fill frame!";
+            if (m_running)
+                emit inputFailed();
             break;
         }
         if (kind == 1) {

@@ -52,6 +52,9 @@ signals:
     void startedRecord();
     void stoppedRecord();
     void gotVideoFrame();
+    // The input stopped delivering (a camera unplugged or failing) while the capture ran;
+    // emitted on the capture task, so receivers on the GUI thread get it queued.
+    void inputFailed();
 
 public slots:
     // Records into path (container by its name) when the input is open.

@@ -130,6 +130,7 @@ private slots:
     void httpErrors();
     void stoppedService();
     void hungService();
+    void commandsInTurn();
     void baseAddressFromEnvironment();
 
 private:
@@ -416,37 +417,61 @@ void TestETWrapper::hungService()
     client->setTimeout(400);
     QSignalSpy samples(client.get(), &ETWrapper::lastSampleRecieved);
 
-    // A request while the previous one of its kind is pending is dropped, not stacked;
-    // a dropped poll is silent, a dropped command leaves a line.
+    // A poll while the previous one of its kind is pending is dropped, not stacked; a
+    // command is queued behind the pending one, with a line.
     client->requestLastSample();
     client->requestLastSample();
     client->stopRecording();
     QTest::ignoreMessage(QtDebugMsg,
-                         "ETWrapper: previous request still pending, skipped: "
+                         "ETWrapper: previous request still pending, queued: "
                          "stoprecord");
     client->stopRecording();
     QVERIFY(stub.waitForPaths(2));
 
-    // The unanswered requests end like an unreachable service...
+    // The unanswered requests end like an unreachable service; the queued command goes out
+    // once the one before it has ended, and ends the same way.
     const QRegularExpression failed("^ETWrapper: request failed: ");
+    QTest::ignoreMessage(QtDebugMsg, failed);
     QTest::ignoreMessage(QtDebugMsg, failed);
     QTest::ignoreMessage(QtDebugMsg, failed);
     QSignalSpy finished(client->findChild<QNetworkAccessManager *>(),
                         &QNetworkAccessManager::finished);
     QElapsedTimer elapsed;
     elapsed.start();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 10000);
     QVERIFY(elapsed.elapsed() < 5000);
     QCOMPARE(samples.count(), 0);
     QStringList paths = stub.paths();
     paths.sort();
-    QCOMPARE(paths, (QStringList { "/lastsample", "/stoprecord" }));
+    QCOMPARE(paths, (QStringList { "/lastsample", "/stoprecord", "/stoprecord" }));
 
     // ...and the next poll goes out again. The client may go while it is still pending.
     client->requestLastSample();
-    QVERIFY(stub.waitForPaths(3));
+    QVERIFY(stub.waitForPaths(4));
     client.reset();
     QCOMPARE(samples.count(), 0);
+}
+
+void TestETWrapper::commandsInTurn()
+{
+    // Commands made in one go all reach the service, each after the one before it.
+    StubService stub;
+    ETWrapper client;
+    client.setBaseUrl(stub.url());
+    for (int i = 0; i < 2; ++i)
+        QTest::ignoreMessage(QtDebugMsg,
+                             "ETWrapper: previous request still pending, queued: startrecord");
+    client.startRecording("/tmp/one.mp4");
+    client.startRecording("/tmp/two.mp4");
+    client.startRecording("/tmp/three.mp4");
+    client.stopRecording();
+    QTRY_COMPARE_WITH_TIMEOUT(stub.paths().size(), 4, 10000);
+    const QStringList starts = stub.paths().filter("/startrecord");
+    QCOMPARE(starts,
+             (QStringList { "/startrecord&path=/tmp/one.mp4_et.csv",
+                            "/startrecord&path=/tmp/two.mp4_et.csv",
+                            "/startrecord&path=/tmp/three.mp4_et.csv" }));
+    QVERIFY(stub.paths().contains("/stoprecord"));
 }
 
 void TestETWrapper::baseAddressFromEnvironment()

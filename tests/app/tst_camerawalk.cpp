@@ -1,0 +1,251 @@
+// The camera road as a new user walks it, on the real main window with the virtual devices:
+// open the camera, watch the live results, fetch them from the live feed, record three
+// seconds with the screen, and open the recording's folder as a project.
+
+#include "afecamerasettings.h"
+#include "afecamerawidget.h"
+#include "applicationmodel.h"
+#include "emotionanalysiswidget.h"
+#include "facedetectioncsv.h"
+#include "languagecontext.h"
+#include "progressbartable.h"
+#include "recordercontrolwidget.h"
+#include "sorvexmainwindow.h"
+#include "sorvexsettings.h"
+#include "startrecorddialog.h"
+#include "testsupport.h"
+#include "videowidget.h"
+#include "videowidgetwithoverlay.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+QString screenshot(QWidget *widget, const QString &name)
+{
+    QDir().mkpath(SORVEX_SCREENSHOT_DIR);
+    const QString file = QStringLiteral(SORVEX_SCREENSHOT_DIR "/") + name + ".png";
+    return widget->grab().save(file) ? file : QString();
+}
+
+QByteArray fetch(const QUrl &url)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(5000);
+    QNetworkReply *reply = manager.get(request);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    finished.wait(10000);
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
+}
+
+// What ffprobe reads of a file: one "kind,duration" line per stream.
+QStringList probe(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe",
+                  { "-v", "error", "-show_entries", "stream=codec_type:format=duration", "-of",
+                    "csv=p=0", path });
+    ffprobe.waitForFinished(30000);
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestCameraWalk final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void walk();
+
+private:
+    void openCamera();
+    void watchLiveResults();
+    void fetchLiveFaces();
+    void recordThreeSeconds();
+    void checkRecording();
+    void openRecordingAsProject();
+
+    QTemporaryDir m_records;
+    QProcess m_service;
+    std::unique_ptr<SorvexMainWindow> m_window;
+    AfeCameraWidget *m_tab = nullptr;
+    int m_rowsExpected = 0;
+    qint64 m_recordedMs = 0;
+    QString m_folder;
+};
+
+void TestCameraWalk::initTestCase()
+{
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    // As the program runs: in its own folder, with the identification model beside it.
+    QVERIFY(QDir::setCurrent(QStringLiteral(SORVEX_BIN_DIR)));
+    qputenv("SORVEX_DEVICES", "virtual");
+    qputenv("SORVEX_VIRTUAL_PHOTO", testsupport::fixture("faces/a_happy.jpg").toUtf8());
+    qunsetenv("SORVEX_RECORDING_URL");
+    m_service.start(QStringLiteral(SORVEX_BIN_DIR "/sorvex-recstub"), { "--port", "2336" });
+    QVERIFY(m_service.waitForReadyRead(10000));
+    QCOMPARE(m_service.readLine().trimmed(), QByteArray("PORT 2336"));
+    AfeCameraSettings settings(settingsFolder() + "AfeCameraSettings.xml");
+    settings.reload();
+    settings.setRecordsPath(m_records.path());
+}
+
+void TestCameraWalk::cleanupTestCase()
+{
+    m_window.reset();
+    ApplicationModel::shutDown();
+    m_service.kill();
+    m_service.waitForFinished(5000);
+}
+
+void TestCameraWalk::walk()
+{
+    m_window = std::make_unique<SorvexMainWindow>();
+    m_window->resize(1600, 900);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    openCamera();
+    watchLiveResults();
+    fetchLiveFaces();
+    recordThreeSeconds();
+    checkRecording();
+    openRecordingAsProject();
+}
+
+void TestCameraWalk::openCamera()
+{
+    m_window->openCamera();
+    m_window->openCamera();
+    QCOMPARE(m_window->tabWidget()->count(), 2);
+    m_tab = qobject_cast<AfeCameraWidget *>(m_window->tab("Камера"));
+    QVERIFY(m_tab);
+    QCOMPARE(m_window->tabWidget()->currentWidget(), m_tab);
+    QCOMPARE(m_tab->sideTabs()->tabText(0), QString("Обработка"));
+    QCOMPARE(m_tab->sideTabs()->tabText(1), QString("Идентификация"));
+}
+
+void TestCameraWalk::watchLiveResults()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_tab->analysedFrames() > 15, 30000);
+    // The face is found: its bars are filled, its head angles shown, its landmarks drawn.
+    const QList<QLabel *> angles = m_tab->emotionPanel()->rotationLabels();
+    QTRY_VERIFY_WITH_TIMEOUT(!angles.at(0)->text().contains('?'), 10000);
+    int sum = 0;
+    for (const QProgressBar *bar : m_tab->emotionPanel()->emotionTable()->bars())
+        sum += qMax(0, bar->value());
+    QVERIFY(sum > 0);
+    QVERIFY(!m_tab->cameraView()->overlay()->pixmap(Qt::ReturnByValue).isNull());
+    const QString file = screenshot(m_window.get(), "camera-walk-live");
+    QVERIFY(!file.isEmpty());
+    qInfo("screenshot %s", qPrintable(file));
+}
+
+void TestCameraWalk::fetchLiveFaces()
+{
+    const QJsonObject answer =
+        QJsonDocument::fromJson(fetch(QUrl("http://127.0.0.1:31110/getframes"))).object();
+    QCOMPARE(answer.value("result").toBool(), true);
+    const QJsonArray frames = answer.value("frames").toArray();
+    QVERIFY(!frames.isEmpty());
+    QVERIFY(frames.size() <= 6);
+    const QJsonObject face = frames.last().toObject().value("faces").toArray().at(0).toObject();
+    QVERIFY(face.value("w").toInt() > 50);
+    QCOMPARE(face.value("fw").toInt(), 640);
+    QCOMPARE(face.value("fh").toInt(), 480);
+    QVERIFY(face.value("emotions").toObject().size() == 6);
+}
+
+void TestCameraWalk::recordThreeSeconds()
+{
+    RecorderControlWidget *controls = m_tab->recorderControls();
+    controls->screenCheckBox()->setChecked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_tab->screenView()->isCapturing(), 10000);
+    QTimer::singleShot(200, [] {
+        auto *dialog = qobject_cast<StartRecordDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->nameField()->setText("walk");
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+    });
+    controls->recordButton()->click();
+    QVERIFY(m_tab->isRecording());
+    QElapsedTimer recording;
+    recording.start();
+    const int before = m_tab->analysedFrames();
+    QTest::qWait(1500);
+    const QString file = screenshot(m_window.get(), "camera-walk-recording");
+    QVERIFY(!file.isEmpty());
+    qInfo("screenshot %s", qPrintable(file));
+    QTest::qWait(1500);
+    controls->recordButton()->click();
+    QVERIFY(!m_tab->isRecording());
+    m_recordedMs = recording.elapsed();
+    m_rowsExpected = m_tab->analysedFrames() - before;
+    m_folder = m_records.path() + "/walk";
+}
+
+void TestCameraWalk::checkRecording()
+{
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files),
+             (QStringList { "walk.mp4", "walk.mp4.sorvex.csv", "walk_1.mp4" }));
+    const QString base = m_folder + "/walk";
+    const QStringList camera = probe(base + ".mp4");
+    QCOMPARE(camera.mid(0, 2), (QStringList { "video", "audio" }));
+    QVERIFY(qAbs(camera.value(2).toDouble() - m_recordedMs / 1000.0) < 0.6);
+    QCOMPARE(probe(base + "_1.mp4").value(0), QString("video"));
+
+    FaceDetectionCSV table(base + ".mp4.sorvex.csv");
+    QCOMPARE(table.count(), m_rowsExpected);
+    QVERIFY(table.count() > 30);
+    QVERIFY(table.detectionAt(0).timestamp < 300);
+    const qint64 last = table.detectionAt(table.count() - 1).timestamp;
+    // About 3000: the last analysed frame came shortly before the stop.
+    QVERIFY2(last > m_recordedMs - 600 && last <= m_recordedMs,
+             qPrintable(QString("%1 of %2").arg(last).arg(m_recordedMs)));
+    for (int row = 0; row < table.count(); ++row)
+        QCOMPARE(table.detectionAt(row).frame, row);
+
+    m_service.waitForReadyRead(2000);
+    const QString paths = QString::fromUtf8(m_service.readAll());
+    QVERIFY(paths.contains("PATH /startRecord?path=" + QUrl::toPercentEncoding(base, "/")));
+    QVERIFY(paths.contains("PATH /stopRecord"));
+}
+
+void TestCameraWalk::openRecordingAsProject()
+{
+    m_window->openProject(m_folder);
+    QCOMPARE(m_window->tabWidget()->count(), 3);
+    QCOMPARE(m_window->tabWidget()->currentWidget(), m_window->tab(m_folder));
+    QCOMPARE(SorvexSettings::instance()->getRecentSources().value(0), m_folder);
+    QTest::qWait(300);
+    const QString file = screenshot(m_window.get(), "camera-walk-project");
+    QVERIFY(!file.isEmpty());
+    qInfo("screenshot %s", qPrintable(file));
+    // Closing the camera tab ends its capture; the window stays usable.
+    const int index = m_window->tabWidget()->indexOf(m_tab);
+    emit m_window->tabWidget()->tabCloseRequested(index);
+    QCOMPARE(m_window->tabWidget()->count(), 2);
+}
+
+QTEST_MAIN(TestCameraWalk)
+#include "tst_camerawalk.moc"

@@ -1,0 +1,328 @@
+#include "afecamerasettings.h"
+#include "afecamerawidget.h"
+#include "afeprocessingthread.h"
+#include "emotionanalysiswidget.h"
+#include "eyetrackerwidget.h"
+#include "facedetectioncsv.h"
+#include "languagecontext.h"
+#include "livetestsupport.h"
+#include "recordercontrolwidget.h"
+#include "screencastcontrolwidget.h"
+#include "startrecorddialog.h"
+#include "stubprocess.h"
+#include "testsupport.h"
+#include "videowidgetwithoverlay.h"
+#include "virtualdevicecatalogue.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+
+// The stream kinds ffprobe reads in a file ("video", "audio"), empty when it cannot read it.
+QStringList streamKinds(const QString &path)
+{
+    QProcess probe;
+    probe.start("ffprobe",
+                { "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0", path });
+    probe.waitForFinished(30000);
+    if (probe.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Answers the start dialog with name.
+void nameNextRecording(const QString &name)
+{
+    livetest::onNextModal([name](QWidget *modal) {
+        auto *dialog = qobject_cast<StartRecordDialog *>(modal);
+        if (!dialog)
+            return false;
+        dialog->nameField()->setText(name);
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        return true;
+    });
+}
+
+} // namespace
+
+class TestAfeCameraWidget final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sideTabsWithoutModelAndTracker();
+    void screenToggle();
+    void recordingFolderAndNotifications();
+    void overwrittenRecordingStartsEmpty();
+    void missingRecordsFolderTurnsButtonOff();
+    void recordingNeedsAnOpenCamera();
+    void recordingNeedsAnOpenScreen();
+    void cameraFailingMidRecording();
+    void closingMidRecording();
+    void eyeTrackerRecordsGaze();
+    void screenshot();
+
+private:
+    AfeCameraWidget *makeTab();
+    void record(const QString &name, int milliseconds);
+
+    QTemporaryDir m_records;
+    std::unique_ptr<StubProcess> m_service;
+    std::unique_ptr<VirtualDeviceCatalogue> m_catalogue;
+    std::unique_ptr<AfeCameraWidget> m_tab;
+};
+
+void TestAfeCameraWidget::initTestCase()
+{
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    FaceDetection::registerMetaType();
+    m_service = std::make_unique<StubProcess>(QStringLiteral(SORVEX_BIN_DIR "/sorvex-recstub"));
+    QVERIFY(m_service->port() > 0);
+    qputenv("SORVEX_RECORDING_URL", m_service->url().toEncoded());
+    m_catalogue =
+        std::make_unique<VirtualDeviceCatalogue>(testsupport::fixture("faces/a_happy.jpg"));
+}
+
+void TestAfeCameraWidget::init()
+{
+    AfeCameraSettings settings(
+        QDir(QDir::homePath()).filePath("Documents/Korvalis/Sorvex/AfeCameraSettings.xml"));
+    settings.reload();
+    settings.setRecordsPath(m_records.path());
+}
+
+void TestAfeCameraWidget::cleanup()
+{
+    m_tab.reset();
+}
+
+AfeCameraWidget *TestAfeCameraWidget::makeTab()
+{
+    m_tab = std::make_unique<AfeCameraWidget>(m_catalogue.get(), nullptr);
+    m_tab->resize(1280, 800);
+    m_tab->show();
+    return m_tab.get();
+}
+
+void TestAfeCameraWidget::record(const QString &name, int milliseconds)
+{
+    nameNextRecording(name);
+    m_tab->recorderControls()->recordButton()->click();
+    QVERIFY(m_tab->isRecording());
+    QTest::qWait(milliseconds);
+    m_tab->recorderControls()->recordButton()->click();
+    QVERIFY(!m_tab->isRecording());
+}
+
+void TestAfeCameraWidget::sideTabsWithoutModelAndTracker()
+{
+    AfeCameraWidget *tab = makeTab();
+    QCOMPARE(tab->title(), QString("Камера"));
+    QCOMPARE(tab->sideTabs()->count(), 1);
+    QCOMPARE(tab->sideTabs()->tabText(0), QString("Обработка"));
+    QVERIFY(!tab->eyeTracker());
+    QVERIFY(tab->menus().isEmpty());
+    // The camera runs at once and its frames are analysed.
+    QTRY_VERIFY_WITH_TIMEOUT(tab->cameraView()->isCapturing() && tab->analysedFrames() > 3, 20000);
+}
+
+void TestAfeCameraWidget::screenToggle()
+{
+    AfeCameraWidget *tab = makeTab();
+    QVERIFY(!tab->screenView()->isVisible());
+    QVERIFY(!tab->screencastControls()->isVisible());
+    tab->recorderControls()->screenCheckBox()->setChecked(true);
+    QVERIFY(tab->screenView()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(tab->screenView()->isCapturing(), 10000);
+    tab->recorderControls()->screenCheckBox()->setChecked(false);
+    QVERIFY(!tab->screenView()->isVisible());
+    QVERIFY(!tab->screenView()->isCapturing());
+}
+
+void TestAfeCameraWidget::recordingFolderAndNotifications()
+{
+    AfeCameraWidget *tab = makeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    const int before = m_service->paths().size();
+    // Characters that would cut or extend the query reach the service as they are.
+    const QString name = "take #1 & a+b";
+    record(name, 1500);
+    const QString base = m_records.path() + "/" + name + "/" + name;
+    QCOMPARE(tab->recordingBase(), base);
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->paths().size(), before + 2, 10000);
+    const QStringList paths = m_service->paths().mid(before);
+    QVERIFY(paths.at(0).startsWith("/startRecord?path="));
+    QCOMPARE(QUrl::fromPercentEncoding(paths.at(0).mid(18).toUtf8()), base);
+    QVERIFY(!paths.at(0).contains(' ') && !paths.at(0).contains('#'));
+    QCOMPARE(paths.at(1), QString("/stopRecord"));
+
+    QCOMPARE(QDir(m_records.path() + "/" + name).entryList(QDir::Files),
+             (QStringList { name + ".mp4", name + ".mp4.sorvex.csv" }));
+    QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
+    FaceDetectionCSV table(base + ".mp4.sorvex.csv");
+    QVERIFY(table.count() > 5);
+    for (int row = 0; row < table.count(); ++row)
+        QCOMPARE(table.detectionAt(row).frame, row);
+    QVERIFY(table.detectionAt(table.count() - 1).timestamp <= 1500 + 1000);
+}
+
+void TestAfeCameraWidget::overwrittenRecordingStartsEmpty()
+{
+    AfeCameraWidget *tab = makeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    record("again", 1500);
+    const QString table = m_records.path() + "/again/again.mp4.sorvex.csv";
+    const int first = FaceDetectionCSV(table).count();
+    QVERIFY(first > 5);
+    // The dialog asks before overwriting; yes.
+    livetest::answerNextMessageBox(QMessageBox::Yes);
+    nameNextRecording("again");
+    tab->recorderControls()->recordButton()->click();
+    QVERIFY(tab->isRecording());
+    tab->recorderControls()->recordButton()->click();
+    QVERIFY(FaceDetectionCSV(table).count() < first);
+}
+
+void TestAfeCameraWidget::missingRecordsFolderTurnsButtonOff()
+{
+    AfeCameraWidget *tab = makeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->cameraView()->isCapturing(), 20000);
+    tab->settings()->setRecordsPath(m_records.path() + "/missing/deeper");
+    const int before = m_service->paths().size();
+    livetest::MessageBoxCounter boxes;
+    nameNextRecording("take");
+    tab->recorderControls()->recordButton()->click();
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY(boxes.texts.at(0).startsWith("Не удалось создать папку записи"));
+    QVERIFY(!tab->isRecording());
+    QVERIFY(!tab->recorderControls()->recordButton()->isChecked());
+    QCOMPARE(tab->recorderControls()->recordButton()->text(), QString("Запись"));
+    QVERIFY(tab->recorderControls()->cameraList()->isEnabled());
+    QTest::qWait(200);
+    QCOMPARE(m_service->paths().size(), before);
+}
+
+void TestAfeCameraWidget::recordingNeedsAnOpenCamera()
+{
+    AfeCameraWidget *tab = makeTab();
+    tab->cameraView()->stopCapture();
+    livetest::MessageBoxCounter boxes;
+    nameNextRecording("closed");
+    tab->recorderControls()->recordButton()->click();
+    QTRY_COMPARE(boxes.texts, QStringList { "Камера не открыта, запись не начата" });
+    QVERIFY(!tab->isRecording());
+    QVERIFY(!tab->recorderControls()->recordButton()->isChecked());
+    QVERIFY(!QFileInfo::exists(m_records.path() + "/closed"));
+}
+
+void TestAfeCameraWidget::recordingNeedsAnOpenScreen()
+{
+    AfeCameraWidget *tab = makeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->cameraView()->isCapturing(), 20000);
+    tab->recorderControls()->screenCheckBox()->setChecked(true);
+    tab->screenView()->stopCapture();
+    livetest::MessageBoxCounter boxes;
+    nameNextRecording("noscreen");
+    tab->recorderControls()->recordButton()->click();
+    QTRY_COMPARE(boxes.texts, QStringList { "Экран не открыт, запись не начата" });
+    QVERIFY(!tab->isRecording());
+    QVERIFY(!tab->cameraView()->isRecording());
+    QVERIFY(!tab->recorderControls()->recordButton()->isChecked());
+}
+
+void TestAfeCameraWidget::cameraFailingMidRecording()
+{
+    AfeCameraWidget *tab = makeTab();
+    // A camera that gives out after a second and a half.
+    CaptureSpec finite;
+    finite.video.format = "lavfi";
+    finite.video.url = "testsrc2=size=320x240:rate=30:duration=1.5,realtime[out0];"
+                       "sine=frequency=440:sample_rate=44100:duration=1.5,arealtime[out1]";
+    finite.video.options = { { "video_size", "320x240" } };
+    tab->cameraView()->stopCapture();
+    QVERIFY(tab->cameraView()->onInputChanged(finite, 0));
+    tab->cameraView()->startCapture();
+    const int before = m_service->paths().size();
+    livetest::MessageBoxCounter boxes;
+    nameNextRecording("failing");
+    tab->recorderControls()->recordButton()->click();
+    QVERIFY(tab->isRecording());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->isRecording(), 10000);
+    QTRY_COMPARE(boxes.texts.size(), 1);
+    QVERIFY(boxes.texts.at(0).startsWith("Камера перестала отвечать, запись остановлена"));
+    QVERIFY(!tab->recorderControls()->recordButton()->isChecked());
+    QTRY_VERIFY(m_service->paths().mid(before).contains("/stopRecord"));
+    const QString base = m_records.path() + "/failing/failing";
+    QCOMPARE(streamKinds(base + ".mp4").value(0), QString("video"));
+    QVERIFY(QFileInfo::exists(base + ".mp4.sorvex.csv"));
+}
+
+void TestAfeCameraWidget::closingMidRecording()
+{
+    AfeCameraWidget *tab = makeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    const int before = m_service->paths().size();
+    nameNextRecording("closing");
+    tab->recorderControls()->recordButton()->click();
+    QVERIFY(tab->isRecording());
+    QTest::qWait(1200);
+    m_tab.reset();
+    QTRY_VERIFY(m_service->paths().mid(before).contains("/stopRecord"));
+    const QString base = m_records.path() + "/closing/closing";
+    QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
+    QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() > 0);
+}
+
+void TestAfeCameraWidget::eyeTrackerRecordsGaze()
+{
+    StubProcess tracker(QStringLiteral(SORVEX_BIN_DIR "/sorvex-etstub"));
+    qputenv("SORVEX_ET_PROCESSES", "sorvex-etstub");
+    qputenv("SORVEX_ET_URL", tracker.url().toEncoded());
+    AfeCameraWidget *tab = makeTab();
+    qunsetenv("SORVEX_ET_PROCESSES");
+    qunsetenv("SORVEX_ET_URL");
+    QVERIFY(tab->eyeTracker());
+    QCOMPARE(tab->sideTabs()->count(), 2);
+    QCOMPARE(tab->sideTabs()->tabText(1), QString("Трекинг глаз"));
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    record("gaze", 800);
+    const QString base = m_records.path() + "/gaze/gaze";
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(base + ".mp4_et.csv"), 10000);
+    QTRY_VERIFY(tracker.paths().contains("/stoprecord"));
+    m_tab.reset();
+}
+
+void TestAfeCameraWidget::screenshot()
+{
+    StubProcess tracker(QStringLiteral(SORVEX_BIN_DIR "/sorvex-etstub"));
+    qputenv("SORVEX_ET_PROCESSES", "sorvex-etstub");
+    qputenv("SORVEX_ET_URL", tracker.url().toEncoded());
+    AfeCameraWidget *tab = makeTab();
+    qunsetenv("SORVEX_ET_PROCESSES");
+    qunsetenv("SORVEX_ET_URL");
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 10, 20000);
+    QTest::qWait(500);
+    QString file = livetest::screenshotPath("camera-tab");
+    QVERIFY(tab->grab().save(file));
+    qInfo("screenshot %s", qPrintable(file));
+    tab->sideTabs()->setCurrentWidget(tab->eyeTrackerPanel());
+    QTest::qWait(800);
+    file = livetest::screenshotPath("camera-tab-eye-tracker");
+    QVERIFY(tab->grab().save(file));
+    qInfo("screenshot %s", qPrintable(file));
+    m_tab.reset();
+}
+
+QTEST_MAIN(TestAfeCameraWidget)
+#include "tst_afecamerawidget.moc"
