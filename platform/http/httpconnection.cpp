@@ -194,6 +194,12 @@ void HttpConnection::serve()
                           QByteArray(field.value().data(), int(field.value().size())));
     }
     request.setTarget(QByteArray(message.target().data(), int(message.target().size())));
+    // Text made from the path ends at a NUL, so "/a.html%00.txt" would be read as "/a.html"
+    // after any check on the name.
+    if (request.getPath().contains('\0')) {
+        replyError(400, "Bad request\n");
+        return;
+    }
     request.setBody(QByteArray(message.body().data(), int(message.body().size())));
     request.setPeerAddress(m_socket->peerAddress());
     const bool keepAlive = message.keep_alive();

@@ -392,6 +392,8 @@ void TestHttpListener::badInput_data()
         << "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n" +
             QByteArray(3000000, 'b')
         << QByteArray("413");
+    QTest::newRow("NUL in the path")
+        << QByteArray("GET /index.html%00.txt HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("400");
     QTest::newRow("bad length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n")
                                 << QByteArray("400");
 }
