@@ -118,17 +118,21 @@ void HttpConnection::onReadyRead()
 void HttpConnection::processBuffer()
 {
     m_processing = true;
-    while (!m_buffer.isEmpty() && m_socket && !m_closing) {
+    // The parser takes one step at a time (one chunk of a chunked body, say); removing the
+    // used bytes from the front after each step would cost time quadratic in the buffer.
+    int offset = 0;
+    while (offset < m_buffer.size() && m_socket && !m_closing) {
         boost::system::error_code error;
         std::size_t used = 0;
         try {
             used = m_parser->parser.put(
-                boost::asio::const_buffer(m_buffer.constData(), std::size_t(m_buffer.size())),
+                boost::asio::const_buffer(m_buffer.constData() + offset,
+                                          std::size_t(m_buffer.size() - offset)),
                 error);
         } catch (const std::exception &) {
             error = http::error::bad_alloc;
         }
-        m_buffer.remove(0, int(used));
+        offset += int(used);
         if (error == http::error::need_more)
             break;
         if (error == http::error::body_limit || error == http::error::header_limit) {
@@ -149,14 +153,22 @@ void HttpConnection::processBuffer()
             serve();
             if (!m_closing)
                 resetParser();
-            // Bytes that came while the request ran are handled by this loop.
-            if (m_socket && !m_closing)
+            // Bytes that came while the request ran are handled by this loop. The used front
+            // goes first once it is the larger part, so a long run of pipelined requests
+            // neither keeps every byte nor moves the rest after each request.
+            if (m_socket && !m_closing) {
+                if (offset >= m_buffer.size() / 2) {
+                    m_buffer.remove(0, offset);
+                    offset = 0;
+                }
                 m_buffer += m_socket->readAll();
+            }
             continue;
         }
         if (!progressed)
             break;
     }
+    m_buffer.remove(0, qMin(offset, m_buffer.size()));
     m_processing = false;
 }
 

@@ -183,6 +183,7 @@ private slots:
     void expectContinue();
     void tooLarge();
     void chunkedRequestAndStreamedReply();
+    void manySmallChunks();
     void headerInjectionIsRefused();
     void badInput_data();
     void badInput();
@@ -361,6 +362,36 @@ void TestHttpListener::chunkedRequestAndStreamedReply()
     QVERIFY(result.out.contains("Transfer-Encoding: chunked"));
     QVERIFY(result.out.endsWith("end"));
     QCOMPARE(result.out.mid(result.out.indexOf("\r\n\r\n") + 4).size(), 100 * 1000 + 3);
+}
+
+// A body of one-byte chunks is parsed in one step per chunk; the cost of a step must not grow
+// with what is still buffered. The parse takes well under a second; the deadline is far above.
+void TestHttpListener::manySmallChunks()
+{
+    QMap<QString, QVariant> values = defaults();
+    values["maxRequestSize"] = 2000000;
+    ListenerThread server(values);
+    server.startAndWait();
+    const int chunks = 1000000;
+    QByteArray request = "POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    request.reserve(request.size() + chunks * 6 + 5);
+    for (int i = 0; i < chunks; ++i)
+        request += "1\r\nx\r\n";
+    request += "0\r\n\r\n";
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    QVERIFY(socket.waitForConnected(10000));
+    QElapsedTimer timer;
+    timer.start();
+    // Sent behind a slow request, so that the whole body waits in the buffer at once.
+    socket.write(get("/wait") + request);
+    QByteArray pending;
+    QVERIFY(readReply(socket, pending).startsWith("HTTP/1.1 200"));
+    const QByteArray reply = readReply(socket, pending, 20000);
+    QVERIFY2(
+        reply.endsWith("POST /c q= body=" + QByteArray::number(chunks) + ' ' + QByteArray(32, 'x')),
+        reply.right(100).constData());
+    QVERIFY2(timer.elapsed() < 5000, QByteArray::number(timer.elapsed()).constData());
 }
 
 void TestHttpListener::headerInjectionIsRefused()
