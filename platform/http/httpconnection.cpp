@@ -214,6 +214,7 @@ void HttpConnection::serve()
     }
     request.setBody(QByteArray(message.body().data(), int(message.body().size())));
     request.setPeerAddress(m_socket->peerAddress());
+    request.setParameterLimit(m_settings.maxParameters);
     const bool keepAlive = message.keep_alive();
 
     HttpResponse response(m_socket, request.getMethod() == "HEAD", message.version() >= 11,

@@ -64,6 +64,7 @@ HttpListenerSettings HttpListenerSettings::read(QSettings *settings)
     s.readTimeout = readInt(settings, "readTimeout", 10000, 1);
     s.maxRequestSize = readSize(settings, "maxRequestSize", 50000000);
     s.maxMultiPartSize = readSize(settings, "maxMultiPartSize", 50000000);
+    s.maxParameters = readInt(settings, "maxParameters", 1000, 0);
     s.sslKeyFile = resolve(settings, settings->value("sslKeyFile").toString());
     s.sslCertFile = resolve(settings, settings->value("sslCertFile").toString());
     s.caCertFile = resolve(settings, settings->value("caCertFile").toString());

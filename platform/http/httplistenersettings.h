@@ -8,7 +8,8 @@ class QSettings;
 
 // The listener's settings as read from the current group of a QSettings object (keys "host",
 // "port", "minThreads", "maxThreads", "cleanupInterval", "readTimeout", "maxRequestSize",
-// "maxMultiPartSize", "sslKeyFile", "sslCertFile", "caCertFile", "verifyPeer").
+// "maxMultiPartSize", "maxParameters", "sslKeyFile", "sslCertFile", "caCertFile",
+// "verifyPeer").
 //
 // Threading: a plain value, read once on the listener's thread and copied to the connections.
 struct HttpListenerSettings
@@ -22,6 +23,8 @@ struct HttpListenerSettings
     int readTimeout = 10000;
     qint64 maxRequestSize = 50000000;
     qint64 maxMultiPartSize = 50000000;
+    // Query and form parameters a request parses at most.
+    int maxParameters = 1000;
     QString sslKeyFile;
     QString sslCertFile;
     QString caCertFile;

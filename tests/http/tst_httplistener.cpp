@@ -37,6 +37,10 @@ public:
         }
         if (path == "/wait")
             QThread::msleep(300);
+        if (path == "/parameters") {
+            response.write(QByteArray::number(request.getParameterMap().size()), true);
+            return;
+        }
         response.setHeader("Content-Type", "text/plain");
         const QByteArray text = request.getMethod() + ' ' + path +
             " q=" + request.getParameter("q") +
@@ -185,6 +189,7 @@ private slots:
     void chunkedRequestAndStreamedReply();
     void manySmallChunks();
     void headerInjectionIsRefused();
+    void parametersAreBounded();
     void badInput_data();
     void badInput();
     void slowClientIsClosed();
@@ -404,6 +409,22 @@ void TestHttpListener::headerInjectionIsRefused()
     QVERIFY2(result.out.contains("X-Plain: kept\r\n"), result.out.constData());
     QVERIFY(!result.out.contains("X-Evil"));
     QVERIFY(!result.out.contains("X-Value"));
+}
+
+// Each empty parameter of "a&a&a..." would be an entry of its own.
+void TestHttpListener::parametersAreBounded()
+{
+    QMap<QString, QVariant> values = defaults();
+    values["maxParameters"] = 50;
+    ListenerThread server(values);
+    server.startAndWait();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/parameters").arg(server.port());
+    QByteArray many;
+    for (int i = 0; i < 20000; ++i)
+        many += "a&";
+    QCOMPARE(curl({ "--data-binary", many, url }).out, QByteArray("50"));
+    QCOMPARE(curl({ url + "?" + many }).out, QByteArray("50"));
+    QCOMPARE(curl({ "--data-binary", "x=1&y=2", url + "?q=3" }).out, QByteArray("3"));
 }
 
 void TestHttpListener::badInput_data()
