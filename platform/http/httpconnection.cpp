@@ -48,6 +48,9 @@ HttpConnection::HttpConnection(const HttpListenerSettings &settings, const QSslC
     m_readTimer.setSingleShot(true);
     m_readTimer.setInterval(m_settings.readTimeout);
     connect(&m_readTimer, &QTimer::timeout, this, &HttpConnection::closeConnection);
+    m_headerTimer.setSingleShot(true);
+    m_headerTimer.setInterval(m_settings.headerTimeout);
+    connect(&m_headerTimer, &QTimer::timeout, this, &HttpConnection::closeConnection);
 }
 
 HttpConnection::~HttpConnection()
@@ -170,6 +173,16 @@ void HttpConnection::processBuffer()
     }
     m_buffer.remove(0, qMin(offset, m_buffer.size()));
     m_processing = false;
+    updateHeaderDeadline();
+}
+
+// The parser keeps no part of a header: while one is incomplete its bytes wait in the buffer.
+void HttpConnection::updateHeaderDeadline()
+{
+    if (m_closing || m_headerHandled || m_buffer.isEmpty())
+        m_headerTimer.stop();
+    else if (!m_headerTimer.isActive())
+        m_headerTimer.start();
 }
 
 bool HttpConnection::onHeaderDone()
@@ -255,6 +268,7 @@ void HttpConnection::replyError(int code, const QByteArray &text)
 void HttpConnection::closeConnection()
 {
     m_readTimer.stop();
+    m_headerTimer.stop();
     if (!m_socket || m_closing)
         return;
     m_closing = true;
@@ -293,6 +307,7 @@ void HttpConnection::shutdownSending()
 void HttpConnection::onDisconnected()
 {
     m_readTimer.stop();
+    m_headerTimer.stop();
     if (!m_socket)
         return;
     m_socket->deleteLater();

@@ -193,6 +193,7 @@ private slots:
     void badInput_data();
     void badInput();
     void slowClientIsClosed();
+    void dribbledHeaderIsClosed();
     void tooManyConnections();
     void https();
     void destroyingStopsThreads();
@@ -500,6 +501,33 @@ void TestHttpListener::slowClientIsClosed()
         QThread::msleep(50);
         socket.abort();
     }
+    checkStillAnswers(server.port());
+}
+
+// One header byte now and then restarts the read timeout each time; the header deadline ends
+// the connection all the same.
+void TestHttpListener::dribbledHeaderIsClosed()
+{
+    QMap<QString, QVariant> values = defaults();
+    values["headerTimeout"] = 800;
+    ListenerThread server(values);
+    server.startAndWait();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    QVERIFY(socket.waitForConnected(10000));
+    const QByteArray header = "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: " + QByteArray(100, 'y');
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < header.size() && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+        socket.write(header.mid(i, 1));
+        socket.flush();
+        // Well inside the read timeout of 2 s.
+        socket.waitForReadyRead(300);
+    }
+    QVERIFY(waitClosed(socket, 1000));
+    // Closed near the deadline, not after the whole header (40 s); the margin is for a busy
+    // machine.
+    QVERIFY2(timer.elapsed() < 8000, QByteArray::number(timer.elapsed()).constData());
     checkStillAnswers(server.port());
 }
 
