@@ -15,6 +15,9 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // Answers with what it saw, so the tests can check what the layer handed over.
@@ -178,6 +181,8 @@ class TestHttpListener : public QObject
     Q_OBJECT
 
 private slots:
+    // First, while no socket of another test is still closing and freeing a descriptor.
+    void acceptsAgainAfterDescriptorsRanOut();
     void servesCurlAndDecodesPath();
     void emptyHostIsLoopbackAndLogsPort();
     void cannotBind_data();
@@ -552,6 +557,38 @@ void TestHttpListener::tooManyConnections()
     QVERIFY(result.out.endsWith("Too many connections\n"));
     first.abort();
     QTRY_VERIFY_WITH_TIMEOUT(curl({ url }).out == "GET /third q= body=0 ", 15000);
+}
+
+// With no descriptor left the accept fails; once descriptors are free again the waiting client
+// is served. The soft limit is lowered only while the test fills it.
+void TestHttpListener::acceptsAgainAfterDescriptorsRanOut()
+{
+    ListenerThread server(defaults());
+    server.startAndWait();
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = qMin<rlim_t>(saved.rlim_cur, 1024);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    QList<int> fillers;
+    for (int fd = dup(0); fd >= 0; fd = dup(0))
+        fillers << fd;
+    QVERIFY(!fillers.isEmpty());
+    ::close(fillers.takeLast()); // the client's own socket
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    const bool connected = socket.waitForConnected(10000);
+    socket.write(get("/late"));
+    socket.flush();
+    QThread::msleep(500); // the listener meets the full table meanwhile
+    for (int fd : qAsConst(fillers))
+        ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QVERIFY(connected);
+    QByteArray pending;
+    const QByteArray reply = readReply(socket, pending, 10000);
+    QVERIFY2(reply.startsWith("HTTP/1.1 200 OK"), reply.constData());
+    checkStillAnswers(server.port());
 }
 
 void TestHttpListener::https()
