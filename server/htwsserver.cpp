@@ -157,6 +157,9 @@ void HTWSServer::onNewConnection()
     while (QWebSocket *socket = m_webSocketServer->nextPendingConnection()) {
         socket->setMaxAllowedIncomingMessageSize(m_maxMessageSize);
         socket->setMaxAllowedIncomingFrameSize(m_maxMessageSize);
+        // Handed out without a parent: the server owns it from here, so neither a client still
+        // connected nor one whose deferred deletion never ran outlives the server.
+        socket->setParent(this);
         connect(socket, &QWebSocket::textMessageReceived, this, &HTWSServer::processTextMessage);
         connect(socket, &QWebSocket::binaryMessageReceived, this,
                 &HTWSServer::processBinaryMessage);
