@@ -563,6 +563,9 @@ void TestHttpListener::tooManyConnections()
 // is served. The soft limit is lowered only while the test fills it.
 void TestHttpListener::acceptsAgainAfterDescriptorsRanOut()
 {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("The sanitizer runtime needs descriptors of its own to check memory");
+#endif
     ListenerThread server(defaults());
     server.startAndWait();
     rlimit saved {};
