@@ -28,6 +28,10 @@ function(sorvex_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    if(SORVEX_SANITIZE)
+        # Sanitized programs run some times slower.
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 3")
+    endif()
     set_tests_properties(${name} PROPERTIES
         LABELS "${area}"
         TIMEOUT ${T_TIMEOUT}

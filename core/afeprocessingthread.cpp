@@ -256,6 +256,10 @@ void AfeProcessingThread::runVideoPass()
         QMutexLocker lock(&m_jobLock);
         file = m_currentFile;
         job = m_jobId;
+        // Rewound by opening again: a seek to frame 0 is placed by the header's frame count,
+        // which may be wrong.
+        if (m_capture && m_capture->nextIndex() != 0)
+            m_capture->open(m_currentFile);
     }
     emit fileStarted(file);
     while (true) {
@@ -265,15 +269,18 @@ void AfeProcessingThread::runVideoPass()
         {
             QMutexLocker lock(&m_jobLock);
             // The pass belongs to its own job only: a cancel or a newly opened file ends it.
-            if (m_jobId != job || !m_videoFlag || !m_capture || !isWorking() ||
-                m_frameIndex >= m_frameCount)
+            if (m_jobId != job || !m_videoFlag || !m_capture || !isWorking())
                 break;
+            // The pass ends where the decodable frames end: the header's count may be far too
+            // large (each missing frame a futile seek) or too small. It only drives the
+            // progress while it holds.
             cv::Mat frame;
-            m_capture->read(m_frameIndex, frame); // an unreadable frame is analysed empty
+            if (!m_capture->read(m_frameIndex, frame))
+                break;
             m_timestamp = int(std::trunc(1000.0 / m_fps * m_frameIndex));
             detection = analyzeFrame(frame, true);
             index = m_frameIndex;
-            count = m_frameCount;
+            count = qMax(m_frameCount, m_frameIndex + 1);
             ++m_frameIndex;
         }
         // Emitted without the lock: a receiver on this thread may cancel or open a file,

@@ -162,7 +162,9 @@ class SorvexSettings : public KXSettings
     // clang-format on
 
 public:
-    enum SorvexLanguage { en_US = 0, ru_RU = 1 };
+    // A fixed underlying type: a stored or handed-in number outside the keys is held as it is
+    // until the setter refuses it, instead of being undefined.
+    enum SorvexLanguage : int { en_US = 0, ru_RU = 1 };
     Q_ENUM(SorvexLanguage)
 
     // Constructs on settingsFile() with the defaults; reload() reads the stored values.

@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kQueueIntervalMs = 30;
 constexpr int kMaxPendingConnections = 1000;
+constexpr int kHandshakeTimeoutMs = 10000;
+// Wait before accepting again after a failed accept (no free file descriptor, say).
+constexpr int kResumeAcceptMs = 200;
 
 QString replyTime()
 {
@@ -34,7 +37,8 @@ HTWSServer::HTWSServer(int portHTTP, int portWebSocket, const QString &folder,
     : QObject(parent), m_portHTTP(portHTTP), m_portWebSocket(portWebSocket)
 {
     m_webSocketServer = new QWebSocketServer(serverName, QWebSocketServer::NonSecureMode, this);
-    m_webSocketServer->setHandshakeTimeout(-1);
+    // Half-open handshakes would otherwise hold their descriptors for good.
+    m_webSocketServer->setHandshakeTimeout(kHandshakeTimeoutMs);
     // New connections are taken by a queued slot; with the default limit of 30 a burst of
     // clients that finish their handshakes before it runs would be closed.
     m_webSocketServer->setMaxPendingConnections(kMaxPendingConnections);
@@ -76,6 +80,13 @@ void HTWSServer::start()
             Qt::QueuedConnection);
     connect(m_webSocketServer, &QWebSocketServer::sslErrors, this, &HTWSServer::onSslErrors,
             Qt::QueuedConnection);
+    // The server pauses for good after an accept that failed for want of resources.
+    connect(m_webSocketServer, &QWebSocketServer::acceptError, this, [this] {
+        QTimer::singleShot(kResumeAcceptMs, this, [this] {
+            if (m_webSocketServer->isListening())
+                m_webSocketServer->resumeAccepting();
+        });
+    });
     connect(httpServer, &KHttpServer::onAction, this, &HTWSServer::onHttpAction,
             Qt::DirectConnection);
 }
@@ -91,6 +102,11 @@ void HTWSServer::stop()
 int HTWSServer::listeningWebSocketPort() const
 {
     return m_webSocketServer->isListening() ? m_webSocketServer->serverPort() : 0;
+}
+
+void HTWSServer::setMaxMessageSize(quint64 bytes)
+{
+    m_maxMessageSize = bytes;
 }
 
 void HTWSServer::updateCommandReference()
@@ -139,6 +155,11 @@ void HTWSServer::processTextMessage(const QString &message)
 void HTWSServer::onNewConnection()
 {
     while (QWebSocket *socket = m_webSocketServer->nextPendingConnection()) {
+        socket->setMaxAllowedIncomingMessageSize(m_maxMessageSize);
+        socket->setMaxAllowedIncomingFrameSize(m_maxMessageSize);
+        // Handed out without a parent: the server owns it from here, so neither a client still
+        // connected nor one whose deferred deletion never ran outlives the server.
+        socket->setParent(this);
         connect(socket, &QWebSocket::textMessageReceived, this, &HTWSServer::processTextMessage);
         connect(socket, &QWebSocket::binaryMessageReceived, this,
                 &HTWSServer::processBinaryMessage);

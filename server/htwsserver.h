@@ -49,6 +49,9 @@ public:
     int portWebSocket() const { return m_portWebSocket; }
     // The port the WebSocket side listens on, 0 while it does not.
     int listeningWebSocketPort() const;
+    // The largest text or binary message, and frame, a client may send (default 32 MiB);
+    // a larger one closes that client's connection. Applies to connections made afterwards.
+    void setMaxMessageSize(quint64 bytes);
 
     QList<HTWSCommandCategory *> categories;
     QList<HTWSCommand *> commands;
@@ -83,5 +86,6 @@ private:
     QTimer *m_queueTimer = nullptr;
     int m_portHTTP = 0;
     int m_portWebSocket = 0;
+    quint64 m_maxMessageSize = 32 * 1024 * 1024;
     bool m_started = false;
 };

@@ -1,7 +1,7 @@
 #include "sourceitemwidget.h"
 
-#include "facedetectioncsv.h"
 #include "imageconversions.h"
+#include "numerictablecsv.h"
 #include "texthelper.h"
 #include "uihelper.h"
 
@@ -21,8 +21,9 @@ namespace {
 
 int tableRowCount(const QString &tablePath)
 {
-    // A missing or unreadable table reads as an empty one.
-    return FaceDetectionCSV(tablePath).count();
+    // A missing or unreadable table reads as an empty one; the rows are counted without
+    // loading the table, which may be large.
+    return qMax(0, NumericTableCSV::countRows(tablePath));
 }
 
 } // namespace

@@ -48,6 +48,9 @@ HttpConnection::HttpConnection(const HttpListenerSettings &settings, const QSslC
     m_readTimer.setSingleShot(true);
     m_readTimer.setInterval(m_settings.readTimeout);
     connect(&m_readTimer, &QTimer::timeout, this, &HttpConnection::closeConnection);
+    m_headerTimer.setSingleShot(true);
+    m_headerTimer.setInterval(m_settings.headerTimeout);
+    connect(&m_headerTimer, &QTimer::timeout, this, &HttpConnection::closeConnection);
 }
 
 HttpConnection::~HttpConnection()
@@ -118,17 +121,21 @@ void HttpConnection::onReadyRead()
 void HttpConnection::processBuffer()
 {
     m_processing = true;
-    while (!m_buffer.isEmpty() && m_socket && !m_closing) {
+    // The parser takes one step at a time (one chunk of a chunked body, say); removing the
+    // used bytes from the front after each step would cost time quadratic in the buffer.
+    int offset = 0;
+    while (offset < m_buffer.size() && m_socket && !m_closing) {
         boost::system::error_code error;
         std::size_t used = 0;
         try {
             used = m_parser->parser.put(
-                boost::asio::const_buffer(m_buffer.constData(), std::size_t(m_buffer.size())),
+                boost::asio::const_buffer(m_buffer.constData() + offset,
+                                          std::size_t(m_buffer.size() - offset)),
                 error);
         } catch (const std::exception &) {
             error = http::error::bad_alloc;
         }
-        m_buffer.remove(0, int(used));
+        offset += int(used);
         if (error == http::error::need_more)
             break;
         if (error == http::error::body_limit || error == http::error::header_limit) {
@@ -149,15 +156,33 @@ void HttpConnection::processBuffer()
             serve();
             if (!m_closing)
                 resetParser();
-            // Bytes that came while the request ran are handled by this loop.
-            if (m_socket && !m_closing)
+            // Bytes that came while the request ran are handled by this loop. The used front
+            // goes first once it is the larger part, so a long run of pipelined requests
+            // neither keeps every byte nor moves the rest after each request.
+            if (m_socket && !m_closing) {
+                if (offset >= m_buffer.size() / 2) {
+                    m_buffer.remove(0, offset);
+                    offset = 0;
+                }
                 m_buffer += m_socket->readAll();
+            }
             continue;
         }
         if (!progressed)
             break;
     }
+    m_buffer.remove(0, qMin(offset, m_buffer.size()));
     m_processing = false;
+    updateHeaderDeadline();
+}
+
+// The parser keeps no part of a header: while one is incomplete its bytes wait in the buffer.
+void HttpConnection::updateHeaderDeadline()
+{
+    if (m_closing || m_headerHandled || m_buffer.isEmpty())
+        m_headerTimer.stop();
+    else if (!m_headerTimer.isActive())
+        m_headerTimer.start();
 }
 
 bool HttpConnection::onHeaderDone()
@@ -194,8 +219,15 @@ void HttpConnection::serve()
                           QByteArray(field.value().data(), int(field.value().size())));
     }
     request.setTarget(QByteArray(message.target().data(), int(message.target().size())));
+    // Text made from the path ends at a NUL, so "/a.html%00.txt" would be read as "/a.html"
+    // after any check on the name.
+    if (request.getPath().contains('\0')) {
+        replyError(400, "Bad request\n");
+        return;
+    }
     request.setBody(QByteArray(message.body().data(), int(message.body().size())));
     request.setPeerAddress(m_socket->peerAddress());
+    request.setParameterLimit(m_settings.maxParameters);
     const bool keepAlive = message.keep_alive();
 
     HttpResponse response(m_socket, request.getMethod() == "HEAD", message.version() >= 11,
@@ -236,6 +268,7 @@ void HttpConnection::replyError(int code, const QByteArray &text)
 void HttpConnection::closeConnection()
 {
     m_readTimer.stop();
+    m_headerTimer.stop();
     if (!m_socket || m_closing)
         return;
     m_closing = true;
@@ -274,6 +307,7 @@ void HttpConnection::shutdownSending()
 void HttpConnection::onDisconnected()
 {
     m_readTimer.stop();
+    m_headerTimer.stop();
     if (!m_socket)
         return;
     m_socket->deleteLater();

@@ -2,6 +2,24 @@
 
 #include "httpconnectionhandler.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// A new thread's event loop needs a descriptor of its own, and GLib ends the whole process
+// when it gets none; with the table full the connection is refused instead.
+bool descriptorAvailable()
+{
+    const int fd = ::eventfd(0, EFD_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+} // namespace
+
 HttpConnectionHandlerPool::HttpConnectionHandlerPool(const HttpListenerSettings &settings,
                                                      const QSslConfiguration &ssl,
                                                      HttpRequestHandler *requestHandler,
@@ -26,7 +44,7 @@ HttpConnectionHandler *HttpConnectionHandlerPool::getConnectionHandler()
         if (handler->tryReserve())
             return handler;
     }
-    if (m_handlers.size() >= m_settings.maxThreads)
+    if (m_handlers.size() >= m_settings.maxThreads || !descriptorAvailable())
         return nullptr;
     auto *handler = new HttpConnectionHandler(m_settings, m_ssl, m_requestHandler);
     handler->setObjectName(QStringLiteral("HttpConnection-%1").arg(++m_created));

@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QSettings>
 #include <QSslSocket>
+#include <QTimer>
 
 #include <memory>
 
 namespace {
 
 constexpr int kRefusalWaitMs = 2000;
+// Wait before accepting again after a failed accept (no free file descriptor, say).
+constexpr int kResumeAcceptMs = 200;
 constexpr int kRefusalReadLimit = 65536;
 
 const QByteArray kBusyReply = "HTTP/1.1 503 Service Unavailable\r\n"
@@ -71,6 +74,14 @@ void HttpListener::start()
         qWarning("HttpListener: Cannot bind on port %i: %s", port, qPrintable(errorString()));
         return;
     }
+    // QTcpServer pauses for good after an accept that failed for want of resources; the
+    // descriptors come back when connections end, so try again.
+    connect(this, &QTcpServer::acceptError, this, [this] {
+        QTimer::singleShot(kResumeAcceptMs, this, [this] {
+            if (isListening())
+                resumeAccepting();
+        });
+    });
     m_pool = new HttpConnectionHandlerPool(m_settings, m_ssl, m_requestHandler, this);
     qDebug("HttpListener: Listening on port %i", int(serverPort()));
 }

@@ -62,8 +62,10 @@ HttpListenerSettings HttpListenerSettings::read(QSettings *settings)
     s.maxThreads = readInt(settings, "maxThreads", 100, 1);
     s.cleanupInterval = readInt(settings, "cleanupInterval", 1000, 10);
     s.readTimeout = readInt(settings, "readTimeout", 10000, 1);
+    s.headerTimeout = readInt(settings, "headerTimeout", 10000, 1);
     s.maxRequestSize = readSize(settings, "maxRequestSize", 50000000);
     s.maxMultiPartSize = readSize(settings, "maxMultiPartSize", 50000000);
+    s.maxParameters = readInt(settings, "maxParameters", 1000, 0);
     s.sslKeyFile = resolve(settings, settings->value("sslKeyFile").toString());
     s.sslCertFile = resolve(settings, settings->value("sslCertFile").toString());
     s.caCertFile = resolve(settings, settings->value("caCertFile").toString());

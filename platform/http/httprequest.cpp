@@ -29,8 +29,15 @@ QList<QByteArray> HttpRequest::getHeaders(const QByteArray &name) const
 
 QByteArray HttpRequest::getParameter(const QByteArray &name) const
 {
+    parseParameters();
     const QList<QByteArray> values = m_parameters.values(name);
     return values.isEmpty() ? QByteArray() : values.last();
+}
+
+QMultiMap<QByteArray, QByteArray> HttpRequest::getParameterMap() const
+{
+    parseParameters();
+    return m_parameters;
 }
 
 QByteArray HttpRequest::urlDecode(const QByteArray &text)
@@ -58,7 +65,7 @@ void HttpRequest::setTarget(const QByteArray &target)
     const int question = target.indexOf('?');
     m_path = urlDecode(question < 0 ? target : target.left(question));
     m_query = question < 0 ? QByteArray() : target.mid(question + 1);
-    addParameters(m_query);
+    m_parametersParsed = false;
 }
 
 void HttpRequest::addHeader(const QByteArray &name, const QByteArray &value)
@@ -69,18 +76,35 @@ void HttpRequest::addHeader(const QByteArray &name, const QByteArray &value)
 void HttpRequest::setBody(const QByteArray &body)
 {
     m_body = body;
-    if (getHeader("content-type").toLower().startsWith("application/x-www-form-urlencoded"))
-        addParameters(body);
+    m_parametersParsed = false;
 }
 
-void HttpRequest::addParameters(const QByteArray &encoded)
+void HttpRequest::parseParameters() const
 {
-    for (const QByteArray &piece : encoded.split('&')) {
-        if (piece.isEmpty())
-            continue;
-        const int equals = piece.indexOf('=');
-        const QByteArray name = equals < 0 ? piece : piece.left(equals);
-        const QByteArray value = equals < 0 ? QByteArray() : piece.mid(equals + 1);
-        m_parameters.insert(urlDecode(name), urlDecode(value));
+    if (m_parametersParsed)
+        return;
+    m_parametersParsed = true;
+    m_parameters.clear();
+    addParameters(m_query);
+    if (getHeader("content-type").toLower().startsWith("application/x-www-form-urlencoded"))
+        addParameters(m_body);
+}
+
+// Walks the text in place: splitting it first would make one array per piece, however many.
+void HttpRequest::addParameters(const QByteArray &encoded) const
+{
+    int start = 0;
+    while (start <= encoded.size() && m_parameters.size() < m_parameterLimit) {
+        int end = encoded.indexOf('&', start);
+        if (end < 0)
+            end = encoded.size();
+        if (end > start) {
+            const QByteArray piece = encoded.mid(start, end - start);
+            const int equals = piece.indexOf('=');
+            const QByteArray name = equals < 0 ? piece : piece.left(equals);
+            const QByteArray value = equals < 0 ? QByteArray() : piece.mid(equals + 1);
+            m_parameters.insert(urlDecode(name), urlDecode(value));
+        }
+        start = end + 1;
     }
 }

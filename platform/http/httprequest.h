@@ -9,7 +9,8 @@
 // One complete HTTP request as the connection read it.
 //
 // Threading: made and used on the connection thread that read the request; a handler may copy
-// it to hand it elsewhere. Header names are kept in lower case.
+// it to hand it elsewhere (the lazy parameter parse makes even const calls unsafe to share).
+// Header names are kept in lower case.
 class SORVEX_HTTP_EXPORT HttpRequest
 {
 public:
@@ -27,9 +28,11 @@ public:
     QByteArray getHeader(const QByteArray &name) const;
     QList<QByteArray> getHeaders(const QByteArray &name) const;
     QMultiMap<QByteArray, QByteArray> getHeaderMap() const { return m_headers; }
-    // Decoded parameters of the query and of a url-encoded form body.
+    // Decoded parameters of the query and of a url-encoded form body, at most the parameter
+    // limit of them. They are parsed on the first call only: a body of empty parameters
+    // would otherwise cost memory many times its size on every request.
     QByteArray getParameter(const QByteArray &name) const;
-    QMultiMap<QByteArray, QByteArray> getParameterMap() const { return m_parameters; }
+    QMultiMap<QByteArray, QByteArray> getParameterMap() const;
     QByteArray getBody() const { return m_body; }
     QHostAddress getPeerAddress() const { return m_peerAddress; }
 
@@ -41,9 +44,11 @@ public:
     void addHeader(const QByteArray &name, const QByteArray &value);
     void setBody(const QByteArray &body);
     void setPeerAddress(const QHostAddress &address) { m_peerAddress = address; }
+    void setParameterLimit(int limit) { m_parameterLimit = limit; }
 
 private:
-    void addParameters(const QByteArray &encoded);
+    void parseParameters() const;
+    void addParameters(const QByteArray &encoded) const;
 
     QByteArray m_method;
     QByteArray m_target;
@@ -51,7 +56,9 @@ private:
     QByteArray m_query;
     QByteArray m_version;
     QMultiMap<QByteArray, QByteArray> m_headers;
-    QMultiMap<QByteArray, QByteArray> m_parameters;
+    mutable QMultiMap<QByteArray, QByteArray> m_parameters;
+    mutable bool m_parametersParsed = false;
+    int m_parameterLimit = 1000;
     QByteArray m_body;
     QHostAddress m_peerAddress;
 };

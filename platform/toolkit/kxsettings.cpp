@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QMetaEnum>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -73,6 +75,42 @@ bool parseEnum(const QMetaEnum &meta, const QString &text, int &value)
     return true;
 }
 
+// Element text as a lenient reader sees it: UTF-8, or Latin-1 when it is not valid UTF-8;
+// the XML entities decoded and a "&" that starts none kept as it is.
+QString lenientText(const QByteArray &raw)
+{
+    QTextCodec::ConverterState state;
+    QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(raw.constData(), raw.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        text = QString::fromLatin1(raw);
+    static const QRegularExpression entity(
+        QStringLiteral("&(amp|lt|gt|quot|apos|#[0-9]{1,7}|#x[0-9A-Fa-f]{1,6});"));
+    QString decoded;
+    int from = 0;
+    for (auto it = entity.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        decoded += text.midRef(from, match.capturedStart() - from);
+        const QString name = match.captured(1);
+        if (name.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = name.startsWith(QLatin1String("#x")) ? name.mid(2).toUInt(&ok, 16)
+                                                                   : name.mid(1).toUInt(&ok);
+            if (ok && isXmlChar(code))
+                decoded += QString::fromUcs4(&code, 1);
+        } else {
+            static const QHash<QString, QChar> named { { QStringLiteral("amp"), '&' },
+                                                       { QStringLiteral("lt"), '<' },
+                                                       { QStringLiteral("gt"), '>' },
+                                                       { QStringLiteral("quot"), '"' },
+                                                       { QStringLiteral("apos"), '\'' } };
+            decoded += named.value(name);
+        }
+        from = match.capturedEnd();
+    }
+    return decoded + text.midRef(from);
+}
+
 } // namespace
 
 KXSettings::KXSettings(const QString &file, bool autoStore, QObject *parent,
@@ -85,9 +123,16 @@ bool KXSettings::reload()
     QFile file(m_file);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QXmlStreamReader xml(&file);
-    if (!xml.readNextStartElement())
+    const QByteArray bytes = file.readAll();
+    m_keepOriginal = false;
+    QXmlStreamReader xml(bytes);
+    if (!xml.readNextStartElement()) {
+        if (!bytes.trimmed().isEmpty()) {
+            qDebug() << "KXSettings: malformed file" << m_file << xml.errorString();
+            applyLeniently(bytes);
+        }
         return false;
+    }
     m_reloading = true;
     while (xml.readNextStartElement()) {
         const QString name = xml.name().toString();
@@ -101,8 +146,48 @@ bool KXSettings::reload()
     m_reloading = false;
     if (xml.hasError()) {
         qDebug() << "KXSettings: malformed file" << m_file << xml.errorString();
+        applyLeniently(bytes);
         return false;
     }
+    return true;
+}
+
+// Every stored property whose element can be found in the raw text, "<Name>text</Name>";
+// a value holding markup of its own is left alone.
+void KXSettings::applyLeniently(const QByteArray &bytes)
+{
+    m_keepOriginal = true;
+    m_reloading = true;
+    const QMetaObject *meta = metaDescriptor();
+    for (int i = AbstractSettings::staticMetaObject.propertyCount(); i < meta->propertyCount();
+         ++i) {
+        const QByteArray name = meta->property(i).name();
+        const QByteArray open = '<' + name + '>';
+        const int start = bytes.indexOf(open);
+        const int end = start < 0 ? -1 : bytes.indexOf("</" + name + '>', start + open.size());
+        if (end < 0)
+            continue;
+        const QByteArray raw = bytes.mid(start + open.size(), end - start - open.size());
+        if (!raw.contains('<') && !applyText(i, lenientText(raw)))
+            qDebug() << "KXSettings: ignored value of" << name << "in" << m_file;
+    }
+    m_reloading = false;
+}
+
+// Copies the original that did not parse to the first free ".bad" name beside it.
+bool KXSettings::keepOriginalAside() const
+{
+    if (!m_keepOriginal || !QFileInfo::exists(m_file))
+        return true;
+    QString aside = m_file + QStringLiteral(".bad");
+    for (int i = 1; QFileInfo::exists(aside) && i < 1000; ++i)
+        aside = m_file + QStringLiteral(".%1.bad").arg(i);
+    if (QFileInfo::exists(aside) || !QFile::copy(m_file, aside)) {
+        qDebug() << "KXSettings: cannot keep the malformed file aside" << m_file;
+        return false;
+    }
+    qDebug() << "KXSettings: kept the malformed file as" << aside;
+    m_keepOriginal = false;
     return true;
 }
 
@@ -111,7 +196,7 @@ bool KXSettings::store() const
     if (m_file.isEmpty())
         return false;
     const QFileInfo info(m_file);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!QDir().mkpath(info.absolutePath()) || !keepOriginalAside())
         return false;
     QSaveFile file(m_file);
     if (!file.open(QIODevice::WriteOnly))

@@ -19,6 +19,9 @@ enum KXSettingsFormat : int { KXSettingsXml = 0 };
 // writes the whole file at once, atomically, creating its folder when missing. reload()
 // reads the file and writes each property found through its WRITE function (so setters
 // clamp); what it cannot read keeps its current value, and it never writes the file.
+// A file that is not well-formed (a stray "&" in a hand-written path, a Latin-1 byte) is
+// still read element by element; the first write after that keeps the original beside the
+// file as file + ".bad" (or ".1.bad", ...), and writes nothing when it cannot.
 //
 // Threading: owned and changed by one thread (the GUI thread); not synchronised.
 class KXSettings : public AbstractSettings
@@ -30,8 +33,8 @@ public:
 
     QString fileName() const { return m_file; }
 
-    // Reads the file. False when it is missing, unreadable or not well-formed XML (the
-    // values read before the fault are kept).
+    // Reads the file. False when it is missing, unreadable or not well-formed XML (every
+    // element that can still be found is read then).
     bool reload();
     // Writes every stored property to the file. False when the file cannot be written.
     bool store() const;
@@ -41,10 +44,14 @@ protected:
 
 private:
     bool applyText(int propertyIndex, const QString &text);
+    void applyLeniently(const QByteArray &bytes);
+    bool keepOriginalAside() const;
     QString valueText(int propertyIndex) const;
 
     QString m_file;
     bool m_autoStore;
     KXSettingsFormat m_format;
     bool m_reloading = false;
+    // The file did not parse completely; its original goes aside before the first write.
+    mutable bool m_keepOriginal = false;
 };

@@ -109,6 +109,50 @@ int parseHeader(const QByteArray &data, int pos, QStringList &names)
     return pos;
 }
 
+bool isBlankLine(const char *begin, const char *end)
+{
+    while (begin < end && isBlank(*begin))
+        ++begin;
+    return begin == end;
+}
+
+// The offset of the first line that is not blank, after a byte order mark; -1 when there
+// is none.
+int headerStart(const QByteArray &data)
+{
+    int pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (pos < data.size()) {
+        int end = data.indexOf('\n', pos);
+        if (end < 0)
+            end = data.size();
+        if (!isBlankLine(data.constData() + pos, data.constData() + end))
+            return pos;
+        pos = end + 1;
+    }
+    return -1;
+}
+
+// UTF-16 or UTF-32 text, which would otherwise read as a table of zeros: a NUL in the header
+// line (its ASCII letters) or their byte order marks.
+bool isWideText(const QByteArray &data, const QByteArray &headerLine)
+{
+    return headerLine.contains('\0') || data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF");
+}
+
+// Whether the header line can start a table; says why not in one debug line.
+bool isUsableHeader(const QByteArray &data, const QByteArray &headerLine, const QString &path)
+{
+    if (isWideText(data, headerLine)) {
+        qDebug() << "NumericTableCSV: not a UTF-8 text table" << path;
+        return false;
+    }
+    if (headerLine.count(',') >= NumericTableCSV::maxColumns) {
+        qDebug() << "NumericTableCSV: too many columns in" << path;
+        return false;
+    }
+    return true;
+}
+
 qint64 modifiedMs(const QFileInfo &info)
 {
     return info.lastModified().toMSecsSinceEpoch();
@@ -124,15 +168,20 @@ bool NumericTableCSV::load(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
+    const bool readFailed = file.error() != QFileDevice::NoError;
     file.close();
-
-    int pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    const int headerEnd = data.indexOf('\n', pos);
-    const QByteArray headerLine = data.mid(pos, headerEnd < 0 ? -1 : headerEnd - pos).trimmed();
-    if (headerLine.isEmpty())
+    int pos = readFailed ? -1 : headerStart(data);
+    if (pos >= 0) {
+        const int headerEnd = data.indexOf('\n', pos);
+        if (!isUsableHeader(data, data.mid(pos, headerEnd < 0 ? -1 : headerEnd - pos), path))
+            pos = -1;
+    }
+    if (pos < 0) {
+        QMutexLocker saveLocker(&m_saveMutex);
+        if (QFileInfo(path).size() > 0)
+            m_unreadFile = QFileInfo(path).absoluteFilePath();
         return false;
+    }
 
     QStringList names;
     pos = parseHeader(data, pos, names);
@@ -148,10 +197,7 @@ bool NumericTableCSV::load(const QString &path)
         const char *begin = base + pos;
         const char *end = base + lineEnd;
         pos = lineEnd + 1;
-        const char *p = begin;
-        while (p < end && isBlank(*p))
-            ++p;
-        if (p == end)
+        if (isBlankLine(begin, end))
             continue; // blank lines are not rows
         QVector<double> row(columns, 0.0);
         int column = 0;
@@ -167,12 +213,41 @@ bool NumericTableCSV::load(const QString &path)
         rows.append(row);
     }
 
+    QMutexLocker saveLocker(&m_saveMutex);
     QWriteLocker locker(&m_lock);
     m_headers = names;
     m_rows = rows;
     rebuildIndexLocked();
     m_saved.valid = false;
+    m_unreadFile.clear();
     return true;
+}
+
+int NumericTableCSV::countRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray start = file.peek(4);
+    bool header = false;
+    int rows = 0;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.isEmpty() && file.error() != QFileDevice::NoError)
+            return -1;
+        if (!header && line.startsWith("\xEF\xBB\xBF") && file.pos() == line.size())
+            line.remove(0, 3);
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (isBlankLine(line.constData(), line.constData() + line.size()))
+            continue;
+        if (!header && !isUsableHeader(start, line, path))
+            return -1;
+        if (header)
+            ++rows;
+        header = true;
+    }
+    return header ? rows : -1;
 }
 
 bool NumericTableCSV::save(const QString &path, bool writeHeader)
@@ -186,6 +261,10 @@ bool NumericTableCSV::save(const QString &path, bool writeHeader)
     for (int row = 0; row < m_rows.size(); ++row)
         appendRowTextLocked(text, row);
 
+    if (!moveUnreadAsideLocked(target)) {
+        m_saved.valid = false;
+        return false;
+    }
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         qDebug() << "NumericTableCSV: cannot save" << target;
@@ -453,5 +532,27 @@ bool NumericTableCSV::recordSaveLocked(const QString &path, int rows)
     m_saved.modified = modifiedMs(info);
     m_saved.rows = rows;
     m_saved.valid = info.exists();
+    return true;
+}
+
+// The file that failed to load may hold data that this table does not; it goes aside before
+// anything is written over it.
+bool NumericTableCSV::moveUnreadAsideLocked(const QString &path)
+{
+    if (m_unreadFile != path)
+        return true;
+    if (!QFileInfo::exists(path)) {
+        m_unreadFile.clear();
+        return true;
+    }
+    QString aside = path + QStringLiteral(".bad");
+    for (int i = 1; QFileInfo::exists(aside) && i < 1000; ++i)
+        aside = path + QStringLiteral(".%1.bad").arg(i);
+    if (QFileInfo::exists(aside) || !QFile::rename(path, aside)) {
+        qDebug() << "NumericTableCSV: cannot move the unreadable file aside" << path;
+        return false;
+    }
+    qDebug() << "NumericTableCSV: kept the unreadable file as" << aside;
+    m_unreadFile.clear();
     return true;
 }

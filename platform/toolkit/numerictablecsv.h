@@ -20,9 +20,15 @@
 // double. A file is exactly headerText() + "\n" followed by rowText(r) + "\n" for each row.
 //
 // Cells: every cell is a double; a cell never written, a column a row does not reach, and a
-// row or column outside the table all read as 0. Loading is forgiving: cells that do not
-// parse as numbers read as 0, rows shorter than the header are padded with 0, cells beyond
-// the header are dropped, and a truncated last line keeps what it holds.
+// row or column outside the table all read as 0. Loading is forgiving: blank lines before the
+// header and between rows are skipped, cells that do not parse as numbers read as 0, rows
+// shorter than the header are padded with 0, cells beyond the header are dropped, and a
+// truncated last line keeps what it holds. A file with a NUL byte (UTF-16 text, binary data)
+// or a header of more than maxColumns names is unreadable.
+//
+// Stored data is never lost to a failed load: when load(path) failed on a file that is not
+// empty, the first save to that path moves the file aside to path + ".bad" (or ".1.bad", ...)
+// before it writes, and fails without writing when the move fails.
 //
 // Threading: every public operation takes the table's lock, so one worker thread may read
 // and write cells while the owning thread reads or saves them. Saves hold the lock for
@@ -37,6 +43,9 @@ public:
     // Replaces the table by the file's contents. Returns false, leaving the table as it was,
     // when the file is missing, unreadable or holds no header line.
     bool load(const QString &path);
+    // The rows of the file at path as load would read them, counted without loading the
+    // table; -1 when load would fail.
+    static int countRows(const QString &path);
     // Writes the whole table to path atomically (the file is replaced only once fully
     // written). writeHeader false leaves out the header line. False when the file cannot be
     // written; the table is unchanged either way.
@@ -85,6 +94,8 @@ public:
     static QByteArray numberText(double value);
 
     static const int maxRowGap = 100000;
+    // Far above any table the program writes; each column costs memory in every row.
+    static const int maxColumns = 10000;
 
 private:
     struct SavedState
@@ -105,6 +116,7 @@ private:
     void rangeLocked(int &first, int &last) const;
     void rebuildIndexLocked();
     bool recordSaveLocked(const QString &path, int rows);
+    bool moveUnreadAsideLocked(const QString &path);
 
     mutable QReadWriteLock m_lock;
     QStringList m_headers;
@@ -116,4 +128,6 @@ private:
     // held, and invalidated only with the write lock held.
     QMutex m_saveMutex;
     SavedState m_saved;
+    // The file of the last failed load, guarded by the save mutex.
+    QString m_unreadFile;
 };

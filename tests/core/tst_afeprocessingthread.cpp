@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 Q_DECLARE_METATYPE(QVector<int>)
 Q_DECLARE_METATYPE(QList<qint64>)
@@ -31,6 +32,56 @@ QString makeCountingVideo(const QTemporaryDir &dir, const QString &name, int fra
           "-vf", "geq=lum='N*5':cb=128:cr=128", "-frames:v", QString::number(frames), "-c:v",
           "mjpeg", "-q:v", "2", path });
     return ok ? path : QString();
+}
+
+// Rewrites the frame count of an AVI file's video stream header (its dwLength), the count
+// that the demuxer reports.
+bool setAviFrameCount(const QString &path, quint32 count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const int header = bytes.indexOf("strh");
+    if (header < 0 || bytes.mid(header + 8, 4) != "vids")
+        return false;
+    for (int i = 0; i < 4; ++i)
+        bytes[header + 8 + 32 + i] = char((count >> (8 * i)) & 0xff);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+// Rewrites the duration in an mkv file's segment information (an 8-byte float, in ms), from
+// which the frame count is computed.
+bool setMkvDuration(const QString &path, double ms)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const int element = bytes.indexOf("\x44\x89\x88");
+    if (element < 0)
+        return false;
+    quint64 bits = 0;
+    std::memcpy(&bits, &ms, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        bytes[element + 3 + i] = char((bits >> (8 * (7 - i))) & 0xff);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
+QString toMkv(const QString &avi, const QString &mkv)
+{
+    return testsupport::runFfmpeg({ "-i", avi, "-c:v", "copy", mkv }) ? mkv : QString();
+}
+
+// The frames that decode when a video is read in order.
+int decodableFrames(const QString &path)
+{
+    cv::VideoCapture capture(path.toStdString());
+    cv::Mat frame;
+    int frames = 0;
+    while (capture.read(frame))
+        ++frames;
+    return frames;
 }
 
 int brightness(const cv::Mat &frame)
@@ -96,6 +147,8 @@ private slots:
     void initTestCase();
     void videoPassTimestamps_data();
     void videoPassTimestamps();
+    void passEndsWhereTheStreamEnds_data();
+    void passEndsWhereTheStreamEnds();
     void recalcPositions_data();
     void recalcPositions();
     void recalcReadsExactFrames();
@@ -181,6 +234,50 @@ void TestAfeProcessingThread::videoPassTimestamps()
     QCOMPARE(progress.count(), frames);
     QCOMPARE(records.last().first().value<FaceDetection>().frame, 0);
     QCOMPARE(initialized.count(), 1);
+}
+
+void TestAfeProcessingThread::passEndsWhereTheStreamEnds_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<int>("headerCount");
+    QTest::addColumn<int>("frames");
+
+    const QString forty = makeCountingVideo(m_dir, "forty.avi", 40, 25);
+    const QString many = m_dir.filePath("claims-many.avi");
+    QVERIFY(QFile::copy(forty, many) && setAviFrameCount(many, 1000000));
+    const QString one = toMkv(forty, m_dir.filePath("claims-one.mkv"));
+    QVERIFY(setMkvDuration(one, 40.0)); // one frame at 25 fps
+    // An mkv cut off after a little more than half of its bytes.
+    const QString truncated = toMkv(forty, m_dir.filePath("truncated.mkv"));
+    QFile cut(truncated);
+    QVERIFY(cut.resize(cut.size() * 11 / 20));
+    const int decodable = decodableFrames(truncated);
+    QVERIFY(decodable > 5 && decodable < 40);
+
+    QTest::newRow("header claims a million") << many << 1000000 << 40;
+    QTest::newRow("header claims one") << one << 1 << 40;
+    QTest::newRow("truncated mkv") << truncated << 40 << decodable;
+}
+
+// One record per real frame; the header's count shows only in the progress while it holds.
+void TestAfeProcessingThread::passEndsWhereTheStreamEnds()
+{
+    QFETCH(QString, video);
+    QFETCH(int, headerCount);
+    QFETCH(int, frames);
+    AfeProcessingThread worker;
+    QSignalSpy progress(&worker, &AfeProcessingThread::fileProgress);
+    QSignalSpy records(&worker, &AfeProcessingThread::frameProcessed);
+    QSignalSpy finished(&worker, &AfeProcessingThread::fileFinished);
+    QVERIFY(worker.openFile(video));
+    QVERIFY(waitForCount(finished, 1));
+    QCOMPARE(records.count(), frames);
+    QCOMPARE(progress.count(), frames);
+    for (int i = 0; i < frames; ++i) {
+        QCOMPARE(records.at(i).first().value<FaceDetection>().frame, i);
+        QCOMPARE(progress.at(i).at(1).toInt(), i);
+        QCOMPARE(progress.at(i).at(2).toInt(), qMax(headerCount, i + 1));
+    }
 }
 
 void TestAfeProcessingThread::recalcPositions_data()

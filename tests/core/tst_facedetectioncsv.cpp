@@ -126,6 +126,8 @@ private slots:
     void failedSaveIsRepeatedLater();
     void badTables_data();
     void badTables();
+    void storedRowsSurvive_data();
+    void storedRowsSurvive();
 
 private:
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -402,7 +404,8 @@ void TestFaceDetectionCSV::badTables_data()
     QTest::newRow("truncated last line")
         << header + "\n" + row0 + "\n" + row1.left(15) << 2 << 1 << false;
     QTest::newRow("header only") << header + "\n" << 0 << 0 << false;
-    QTest::newRow("binary") << QByteArray("\x00\xff\xfe,\n\x01\x02", 7) << 1 << 0 << false;
+    // Not a text table at all: it reads as unreadable (and is moved aside before the save).
+    QTest::newRow("binary") << QByteArray("\x00\xff\xfe,\n\x01\x02", 7) << 0 << 0 << false;
     QTest::newRow("nan and huge") << QByteArray("frame,timestamp,success\nnan,1e300,1\n") << 1 << 0
                                   << true;
 }
@@ -442,6 +445,45 @@ void TestFaceDetectionCSV::badTables()
     FaceDetectionCSV again(path);
     QCOMPARE(again.count(), rows + 1);
     QCOMPARE(again.detectionAt(rows).frame, rows);
+}
+
+void TestFaceDetectionCSV::storedRowsSurvive_data()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("blank first line") << false;
+    QTest::newRow("UTF-16") << true;
+}
+
+// Fifty stored rows, then the per-row save of the next frame: no stored row is lost.
+void TestFaceDetectionCSV::storedRowsSurvive()
+{
+    QFETCH(bool, wide);
+    FaceDetectionCSV source(file("stored-source.csv"));
+    for (int frame = 0; frame < 50; ++frame)
+        source.setDetection(record(frame), false);
+    QString text = "\n" + QString::fromUtf8(source.headerText()) + "\n";
+    for (int row = 0; row < 50; ++row)
+        text += QString::fromUtf8(source.rowText(row)) + "\n";
+    const QByteArray bytes = wide
+        ? "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)
+        : text.toUtf8();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v.mp4.sorvex.csv");
+    write(path, bytes);
+
+    FaceDetectionCSV table(path);
+    QCOMPARE(table.count(), wide ? 0 : 50);
+    table.setDetection(record(50), true);
+    FaceDetectionCSV saved(path);
+    QCOMPARE(saved.count(), 51);
+    compareRecords(saved.detectionAt(50), record(50));
+    if (wide) {
+        QCOMPARE(readAll(path + ".bad"), bytes);
+    } else {
+        QVERIFY(!QFile::exists(path + ".bad"));
+        compareRecords(saved.detectionAt(0), record(0));
+        compareRecords(saved.detectionAt(49), record(49));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFaceDetectionCSV)

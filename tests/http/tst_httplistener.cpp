@@ -15,6 +15,9 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // Answers with what it saw, so the tests can check what the layer handed over.
@@ -37,6 +40,10 @@ public:
         }
         if (path == "/wait")
             QThread::msleep(300);
+        if (path == "/parameters") {
+            response.write(QByteArray::number(request.getParameterMap().size()), true);
+            return;
+        }
         response.setHeader("Content-Type", "text/plain");
         const QByteArray text = request.getMethod() + ' ' + path +
             " q=" + request.getParameter("q") +
@@ -174,6 +181,8 @@ class TestHttpListener : public QObject
     Q_OBJECT
 
 private slots:
+    // First, while no socket of another test is still closing and freeing a descriptor.
+    void acceptsAgainAfterDescriptorsRanOut();
     void servesCurlAndDecodesPath();
     void emptyHostIsLoopbackAndLogsPort();
     void cannotBind_data();
@@ -183,10 +192,13 @@ private slots:
     void expectContinue();
     void tooLarge();
     void chunkedRequestAndStreamedReply();
+    void manySmallChunks();
     void headerInjectionIsRefused();
+    void parametersAreBounded();
     void badInput_data();
     void badInput();
     void slowClientIsClosed();
+    void dribbledHeaderIsClosed();
     void tooManyConnections();
     void https();
     void destroyingStopsThreads();
@@ -363,6 +375,36 @@ void TestHttpListener::chunkedRequestAndStreamedReply()
     QCOMPARE(result.out.mid(result.out.indexOf("\r\n\r\n") + 4).size(), 100 * 1000 + 3);
 }
 
+// A body of one-byte chunks is parsed in one step per chunk; the cost of a step must not grow
+// with what is still buffered. The parse takes well under a second; the deadline is far above.
+void TestHttpListener::manySmallChunks()
+{
+    QMap<QString, QVariant> values = defaults();
+    values["maxRequestSize"] = 2000000;
+    ListenerThread server(values);
+    server.startAndWait();
+    const int chunks = 1000000;
+    QByteArray request = "POST /c HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    request.reserve(request.size() + chunks * 6 + 5);
+    for (int i = 0; i < chunks; ++i)
+        request += "1\r\nx\r\n";
+    request += "0\r\n\r\n";
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    QVERIFY(socket.waitForConnected(10000));
+    QElapsedTimer timer;
+    timer.start();
+    // Sent behind a slow request, so that the whole body waits in the buffer at once.
+    socket.write(get("/wait") + request);
+    QByteArray pending;
+    QVERIFY(readReply(socket, pending).startsWith("HTTP/1.1 200"));
+    const QByteArray reply = readReply(socket, pending, 20000);
+    QVERIFY2(
+        reply.endsWith("POST /c q= body=" + QByteArray::number(chunks) + ' ' + QByteArray(32, 'x')),
+        reply.right(100).constData());
+    QVERIFY2(timer.elapsed() < 5000, QByteArray::number(timer.elapsed()).constData());
+}
+
 void TestHttpListener::headerInjectionIsRefused()
 {
     ListenerThread server(defaults());
@@ -373,6 +415,22 @@ void TestHttpListener::headerInjectionIsRefused()
     QVERIFY2(result.out.contains("X-Plain: kept\r\n"), result.out.constData());
     QVERIFY(!result.out.contains("X-Evil"));
     QVERIFY(!result.out.contains("X-Value"));
+}
+
+// Each empty parameter of "a&a&a..." would be an entry of its own.
+void TestHttpListener::parametersAreBounded()
+{
+    QMap<QString, QVariant> values = defaults();
+    values["maxParameters"] = 50;
+    ListenerThread server(values);
+    server.startAndWait();
+    const QString url = QStringLiteral("http://127.0.0.1:%1/parameters").arg(server.port());
+    QByteArray many;
+    for (int i = 0; i < 20000; ++i)
+        many += "a&";
+    QCOMPARE(curl({ "--data-binary", many, url }).out, QByteArray("50"));
+    QCOMPARE(curl({ url + "?" + many }).out, QByteArray("50"));
+    QCOMPARE(curl({ "--data-binary", "x=1&y=2", url + "?q=3" }).out, QByteArray("3"));
 }
 
 void TestHttpListener::badInput_data()
@@ -392,6 +450,8 @@ void TestHttpListener::badInput_data()
         << "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 3000000\r\n\r\n" +
             QByteArray(3000000, 'b')
         << QByteArray("413");
+    QTest::newRow("NUL in the path")
+        << QByteArray("GET /index.html%00.txt HTTP/1.1\r\nHost: x\r\n\r\n") << QByteArray("400");
     QTest::newRow("bad length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: x\r\n\r\n")
                                 << QByteArray("400");
 }
@@ -449,6 +509,33 @@ void TestHttpListener::slowClientIsClosed()
     checkStillAnswers(server.port());
 }
 
+// One header byte now and then restarts the read timeout each time; the header deadline ends
+// the connection all the same.
+void TestHttpListener::dribbledHeaderIsClosed()
+{
+    QMap<QString, QVariant> values = defaults();
+    values["headerTimeout"] = 800;
+    ListenerThread server(values);
+    server.startAndWait();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    QVERIFY(socket.waitForConnected(10000));
+    const QByteArray header = "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: " + QByteArray(100, 'y');
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < header.size() && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+        socket.write(header.mid(i, 1));
+        socket.flush();
+        // Well inside the read timeout of 2 s.
+        socket.waitForReadyRead(300);
+    }
+    QVERIFY(waitClosed(socket, 1000));
+    // Closed near the deadline, not after the whole header (40 s); the margin is for a busy
+    // machine.
+    QVERIFY2(timer.elapsed() < 8000, QByteArray::number(timer.elapsed()).constData());
+    checkStillAnswers(server.port());
+}
+
 void TestHttpListener::tooManyConnections()
 {
     QMap<QString, QVariant> values = defaults();
@@ -470,6 +557,41 @@ void TestHttpListener::tooManyConnections()
     QVERIFY(result.out.endsWith("Too many connections\n"));
     first.abort();
     QTRY_VERIFY_WITH_TIMEOUT(curl({ url }).out == "GET /third q= body=0 ", 15000);
+}
+
+// With no descriptor left the accept fails; once descriptors are free again the waiting client
+// is served. The soft limit is lowered only while the test fills it.
+void TestHttpListener::acceptsAgainAfterDescriptorsRanOut()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("The sanitizer runtime needs descriptors of its own to check memory");
+#endif
+    ListenerThread server(defaults());
+    server.startAndWait();
+    rlimit saved {};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = qMin<rlim_t>(saved.rlim_cur, 1024);
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    QList<int> fillers;
+    for (int fd = dup(0); fd >= 0; fd = dup(0))
+        fillers << fd;
+    QVERIFY(!fillers.isEmpty());
+    ::close(fillers.takeLast()); // the client's own socket
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(server.port()));
+    const bool connected = socket.waitForConnected(10000);
+    socket.write(get("/late"));
+    socket.flush();
+    QThread::msleep(500); // the listener meets the full table meanwhile
+    for (int fd : qAsConst(fillers))
+        ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    QVERIFY(connected);
+    QByteArray pending;
+    const QByteArray reply = readReply(socket, pending, 10000);
+    QVERIFY2(reply.startsWith("HTTP/1.1 200 OK"), reply.constData());
+    checkStillAnswers(server.port());
 }
 
 void TestHttpListener::https()

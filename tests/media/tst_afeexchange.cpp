@@ -263,6 +263,8 @@ private slots:
         thread.startAndWait();
         const int port = thread.port();
         QVERIFY(rawExchange(port, "GARBAGE\r\n\r\n", 1).contains(" 400 "));
+        QVERIFY(
+            rawExchange(port, "GET /hello%00x HTTP/1.1\r\nHost: x\r\n\r\n", 1).contains(" 400 "));
         QByteArray many = "GET /hello HTTP/1.1\r\nHost: x\r\n";
         for (int i = 0; i < 10000; ++i)
             many += "X-" + QByteArray::number(i) + ": y\r\n";

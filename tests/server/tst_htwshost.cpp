@@ -424,12 +424,15 @@ void TestHtwsHost::largeFileIsStreamed()
         curl({ "-o", "/dev/null", "-w", "%{http_code} %{size_download}", m_host.http("/big.bin") },
              120000);
     QCOMPARE(result.out, "200 " + QByteArray::number(size));
+#ifndef __SANITIZE_ADDRESS__
+    // Under the sanitizers the peak would count their own shadow memory and quarantine.
     QFile status(QStringLiteral("/proc/%1/status").arg(m_host.pid()));
     QVERIFY(status.open(QIODevice::ReadOnly));
     const auto match =
         QRegularExpression("VmHWM:\\s+(\\d+) kB").match(QString::fromLatin1(status.readAll()));
     QVERIFY(match.hasMatch());
     QVERIFY2(match.captured(1).toLongLong() < 150 * 1024, qPrintable(match.captured(0)));
+#endif
     QFile::remove(m_folder + "/big.bin");
 }
 

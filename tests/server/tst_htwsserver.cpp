@@ -119,6 +119,8 @@ private slots:
     void goneClientsGetNothing();
     void referencePage();
     void destroyingStopsListeners();
+    void halfOpenHandshakeIsClosed();
+    void oversizedMessageClosesClient();
 
 private:
     QTemporaryDir m_dir;
@@ -328,6 +330,50 @@ void TestHtwsServer::destroyingStopsListeners()
     }
     QTRY_COMPARE(keepAlive.state(), QAbstractSocket::UnconnectedState);
     QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
+}
+
+// A client that connects and never completes its handshake is closed after the handshake
+// timeout of 10 s.
+void TestHtwsServer::halfOpenHandshakeIsClosed()
+{
+    const servertest::PortReservation http, ws;
+    HTWSServer server(http.port(), ws.port(), m_dir.filePath("h"), "t");
+    server.start();
+    QTcpSocket halfOpen;
+    halfOpen.connectToHost(QHostAddress::LocalHost, quint16(ws.port()));
+    QVERIFY(halfOpen.waitForConnected(10000));
+    halfOpen.write("GET / HTTP/1.1\r\nHost: x\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(halfOpen.state(), QAbstractSocket::UnconnectedState, 30000);
+}
+
+void TestHtwsServer::oversizedMessageClosesClient()
+{
+    const servertest::PortReservation http, ws;
+    HTWSServer server(http.port(), ws.port(), m_dir.filePath("o"), "t");
+    server.setMaxMessageSize(64 * 1024);
+    Count count;
+    server.commands = { &count };
+    server.updateCommandReference();
+    server.start();
+    const QUrl url(QStringLiteral("ws://127.0.0.1:%1").arg(ws.port()));
+    QWebSocket big, small;
+    QSignalSpy bigConnected(&big, &QWebSocket::connected);
+    QSignalSpy smallConnected(&small, &QWebSocket::connected);
+    QSignalSpy bigTexts(&big, &QWebSocket::textMessageReceived);
+    QSignalSpy smallTexts(&small, &QWebSocket::textMessageReceived);
+    QSignalSpy bigGone(&big, &QWebSocket::disconnected);
+    big.open(url);
+    small.open(url);
+    QVERIFY(bigConnected.wait(10000));
+    QVERIFY(smallConnected.count() == 1 || smallConnected.wait(10000));
+    big.sendTextMessage("count?pad=" + QString(100 * 1024, 'x'));
+    QVERIFY(bigGone.wait(10000));
+    QCOMPARE(big.closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    QCOMPARE(bigTexts.count(), 0);
+    QCOMPARE(count.runs.load(), 0);
+    small.sendTextMessage("count?pad=" + QString(60 * 1024, 'x'));
+    QVERIFY(smallTexts.wait(10000));
+    QCOMPARE(json(smallTexts.first().first().toString()).value("runs").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHtwsServer)

@@ -81,6 +81,7 @@ private slots:
     void headOfAFile();
     void refusedPaths_data();
     void refusedPaths();
+    void nulInPathIsRefused();
     void downloads();
     void emptyNameTakesAll();
     void portsOutsideRangeAreRefused_data();
@@ -297,6 +298,14 @@ void TestKHttpServer::refusedPaths()
     QJsonObject reply = json(result.out);
     QVERIFY2(reply.take("time").isString(), result.out.constData());
     QCOMPARE(reply, QJsonObject({ { "result", false } }));
+}
+
+// The name must not end at the NUL and serve the file before it.
+void TestKHttpServer::nulInPathIsRefused()
+{
+    const servertest::Curl result = curl({ "-i", url("/index.html%00.txt") });
+    QVERIFY2(result.out.startsWith("HTTP/1.1 400 "), result.out.constData());
+    QVERIFY(!result.out.contains("<p>index</p>"));
 }
 
 void TestKHttpServer::downloads()

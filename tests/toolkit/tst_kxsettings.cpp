@@ -1,6 +1,7 @@
 #include "kxsettings.h"
 #include "rulocale.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -103,6 +104,8 @@ private slots:
     void valueCannotForgeElement();
     void malformedFiles_data();
     void malformedFiles();
+    void malformedFileIsReadAndKept_data();
+    void malformedFileIsReadAndKept();
     void missingFileAndFolder();
     void genericAccess();
 
@@ -262,6 +265,50 @@ void TestKXSettings::malformedFiles()
     // Reading never writes, even though the setters asked to store.
     QCOMPARE(read(file), bytes);
     QCOMPARE(QFileInfo(file).lastModified(), modified);
+}
+
+void TestKXSettings::malformedFileIsReadAndKept_data()
+{
+    QTest::addColumn<QByteArray>("note");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("stray ampersand") << QByteArray("/data/R&D") << "/data/R&D";
+    QTest::newRow("Latin-1 byte") << QByteArray("/data/caf\xe9") << "/data/caf\u00e9";
+    QTest::newRow("entities beside a stray ampersand")
+        << QByteArray("a&amp;b &lt;&#x44; R&D") << "a&b <D R&D";
+}
+
+// The elements after the fault are read too, and the first write keeps the original aside.
+void TestKXSettings::malformedFileIsReadAndKept()
+{
+    QFETCH(QByteArray, note);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("hand.xml");
+    const QByteArray bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProbeSettings><Level>7"
+                             "</Level><Note>" +
+        note +
+        "</Note><Ratio>0.5</Ratio><AllowMultipleInstances>true</AllowMultipleInstances>"
+        "<Choice>Gamma</Choice></ProbeSettings>\n";
+    write(file, bytes);
+    ProbeSettings settings(file);
+    QVERIFY(!settings.reload());
+    QCOMPARE(settings.getNote(), expected);
+    QCOMPARE(settings.getRatio(), 0.5);
+    QCOMPARE(settings.getAllow(), true);
+    QCOMPARE(settings.getChoice(), ProbeSettings::Gamma);
+    QVERIFY(!QFile::exists(file + ".bad"));
+
+    settings.setLevel(9);
+    QCOMPARE(read(file + ".bad"), bytes);
+    settings.setLevel(10);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    ProbeSettings stored(file);
+    QVERIFY(stored.reload());
+    QCOMPARE(stored.getLevel(), 10);
+    QCOMPARE(stored.getNote(), expected);
+    QCOMPARE(stored.getRatio(), 0.5);
+    QCOMPARE(stored.getAllow(), true);
+    QCOMPARE(stored.getChoice(), ProbeSettings::Gamma);
 }
 
 void TestKXSettings::missingFileAndFolder()

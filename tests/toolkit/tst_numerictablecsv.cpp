@@ -1,6 +1,7 @@
 #include "numerictablecsv.h"
 #include "rulocale.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,6 +26,10 @@ private slots:
     void badInput_data();
     void badInput();
     void failedLoadKeepsTable();
+    void unreadableFileIsMovedAside_data();
+    void unreadableFileIsMovedAside();
+    void countRowsWithoutLoading_data();
+    void countRowsWithoutLoading();
     void appendedSavesMatchWholeSave();
     void appendFallsBackToWholeSave_data();
     void appendFallsBackToWholeSave();
@@ -34,6 +39,8 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     static QByteArray read(const QString &file);
     static void write(const QString &file, const QByteArray &bytes);
+    static QByteArray utf16(const QString &text);
+    static QByteArray wideHeader();
 
     QTemporaryDir m_dir;
     bool m_cLocaleSwitched = false;
@@ -50,6 +57,20 @@ void TestNumericTableCSV::write(const QString &file, const QByteArray &bytes)
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray TestNumericTableCSV::utf16(const QString &text)
+{
+    return QByteArray("\xFF\xFE") +
+        QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+QByteArray TestNumericTableCSV::wideHeader()
+{
+    QByteArray header = "c0";
+    for (int i = 1; i <= NumericTableCSV::maxColumns; ++i)
+        header += ",c" + QByteArray::number(i);
+    return header + "\n1,2\n";
 }
 
 void TestNumericTableCSV::initTestCase()
@@ -227,6 +248,9 @@ void TestNumericTableCSV::badInput_data()
     QTest::newRow("blank lines are not rows")
         << QByteArray("a\n\n1\n   \n2\n\n") << QStringList { "a" }
         << QList<QList<double>> { { 1 }, { 2 } };
+    QTest::newRow("blank lines before the header")
+        << QByteArray("\r\n  \na,b\n1,2\n") << QStringList { "a", "b" }
+        << QList<QList<double>> { { 1, 2 } };
     QTest::newRow("header only") << QByteArray("a,b") << QStringList { "a", "b" }
                                  << QList<QList<double>> {};
     QTest::newRow("binary noise") << QByteArray("h\n\x01\x02,\xff\xfe\x00,9\n", 11)
@@ -257,11 +281,70 @@ void TestNumericTableCSV::failedLoadKeepsTable()
     QVERIFY(!table.load(path("does-not-exist.csv")));
     write(path("empty.csv"), QByteArray());
     QVERIFY(!table.load(path("empty.csv")));
-    write(path("blank.csv"), QByteArray("  \r\n1,2\n"));
+    write(path("blank.csv"), QByteArray("  \r\n\n"));
     QVERIFY(!table.load(path("blank.csv")));
+    write(path("utf16.csv"), utf16("a\n1\n"));
+    QVERIFY(!table.load(path("utf16.csv")));
     QVERIFY(!table.load(m_dir.path())); // a folder
     QCOMPARE(table.headers(), QStringList { "a" });
     QCOMPARE(table.doubleValueAt("a", 0), 5.0);
+}
+
+// A file that exists but did not load is never written over: the next save puts it aside.
+void TestNumericTableCSV::unreadableFileIsMovedAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-16") << utf16("frame,success\n0,1\n1,1\n");
+    QTest::newRow("UTF-16 without a byte order mark") << utf16("frame\n0\n").mid(2);
+    QTest::newRow("too many columns") << wideHeader();
+}
+
+void TestNumericTableCSV::unreadableFileIsMovedAside()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("t.csv");
+    write(file, bytes);
+    NumericTableCSV table;
+    QVERIFY(!table.load(file));
+    table.setHeaders({ "frame" });
+    table.setValue(0, "frame", 7);
+    QVERIFY(table.save(file));
+    QCOMPARE(read(file + ".bad"), bytes);
+    QCOMPARE(read(file), QByteArray("frame\n7\n"));
+    // Once aside, later saves write as usual; a second failed load keeps both earlier files.
+    table.setValue(1, "frame", 8);
+    QVERIFY(table.saveAppendingRows(file));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    write(file, bytes);
+    QVERIFY(!table.load(file));
+    QVERIFY(table.save(file));
+    QCOMPARE(read(file + ".1.bad"), bytes);
+    QCOMPARE(read(file + ".bad"), bytes);
+}
+
+void TestNumericTableCSV::countRowsWithoutLoading_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("plain") << QByteArray("a,b\n1,2\n3,4\n") << 2;
+    QTest::newRow("byte order mark, blank lines, no final break")
+        << QByteArray("\xEF\xBB\xBF\n a,b\r\n\n1,2\r\n  \n3,4") << 2;
+    QTest::newRow("header only") << QByteArray("a,b\n") << 0;
+    QTest::newRow("empty") << QByteArray() << -1;
+    QTest::newRow("UTF-16") << utf16("a\n1\n") << -1;
+    QTest::newRow("too many columns") << wideHeader() << -1;
+}
+
+void TestNumericTableCSV::countRowsWithoutLoading()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, rows);
+    write(path("count.csv"), bytes);
+    QCOMPARE(NumericTableCSV::countRows(path("count.csv")), rows);
+    NumericTableCSV table;
+    QCOMPARE(table.load(path("count.csv")) ? table.count() : -1, rows);
+    QCOMPARE(NumericTableCSV::countRows(path("missing.csv")), -1);
 }
 
 static ino_t inodeOf(const QString &file)

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The sanitizer run: builds the tree with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ (configured once) and runs the whole test suite there. A memory error, undefined
+# behaviour, or a leak that tests/sanitizer/lsan.supp does not name fails the test it happens
+# in. Arguments go to ctest; a display must be there already (test.sh brings one).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-asan"
+supp="$root/tests/sanitizer"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVEX_SANITIZE=ON
+fi
+# The build runs tools of its own (splash renderer, translation compiler) whose exit is no test.
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --parallel "$(nproc)"
+# Full stacks on malloc: the leak suppressions name libraries, which frame-pointer stacks
+# through them would not reach.
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" "$@"
