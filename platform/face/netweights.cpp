@@ -15,7 +15,7 @@ namespace {
 // A manifest or weight file larger than this is not one of ours.
 constexpr qint64 maxFileSize = 256 * 1024 * 1024;
 
-struct Spec
+struct TensorEntry
 {
     QString name;
     std::vector<int> shape;
@@ -45,50 +45,50 @@ int bytesPer(const QString &type)
     return 0;
 }
 
-bool parseSpec(const QJsonObject &object, Spec &spec)
+bool parseEntry(const QJsonObject &object, TensorEntry &entry)
 {
-    spec.name = object.value(QLatin1String("name")).toString();
-    if (spec.name.isEmpty() || object.value(QLatin1String("dtype")).toString() != "float32")
+    entry.name = object.value(QLatin1String("name")).toString();
+    if (entry.name.isEmpty() || object.value(QLatin1String("dtype")).toString() != "float32")
         return false;
     const QJsonArray shape = object.value(QLatin1String("shape")).toArray();
-    spec.count = 1;
+    entry.count = 1;
     for (const QJsonValue &dim : shape) {
         const int d = dim.toInt(-1);
-        if (d < 1 || spec.count > std::numeric_limits<int>::max() / d)
+        if (d < 1 || entry.count > std::numeric_limits<int>::max() / d)
             return false;
-        spec.shape.push_back(d);
-        spec.count *= d;
+        entry.shape.push_back(d);
+        entry.count *= d;
     }
-    spec.type = QStringLiteral("float32");
+    entry.type = QStringLiteral("float32");
     const QJsonObject quantization = object.value(QLatin1String("quantization")).toObject();
     if (!quantization.isEmpty()) {
-        spec.type = quantization.value(QLatin1String("dtype")).toString();
-        spec.scale = quantization.value(QLatin1String("scale")).toDouble(0.0);
-        spec.minimum = quantization.value(QLatin1String("min")).toDouble(0.0);
-        if (spec.type == QLatin1String("float32") || !(spec.scale > 0))
+        entry.type = quantization.value(QLatin1String("dtype")).toString();
+        entry.scale = quantization.value(QLatin1String("scale")).toDouble(0.0);
+        entry.minimum = quantization.value(QLatin1String("min")).toDouble(0.0);
+        if (entry.type == QLatin1String("float32") || !(entry.scale > 0))
             return false;
     }
-    return bytesPer(spec.type) > 0;
+    return bytesPer(entry.type) > 0;
 }
 
-cv::Mat decode(const Spec &spec, const char *data)
+cv::Mat decode(const TensorEntry &entry, const char *data)
 {
-    cv::Mat values(1, int(spec.count), CV_32F);
+    cv::Mat values(1, int(entry.count), CV_32F);
     float *out = values.ptr<float>();
-    if (spec.type == QLatin1String("float32")) {
-        std::memcpy(out, data, size_t(spec.count) * 4);
+    if (entry.type == QLatin1String("float32")) {
+        std::memcpy(out, data, size_t(entry.count) * 4);
         return values;
     }
-    for (qint64 i = 0; i < spec.count; ++i) {
+    for (qint64 i = 0; i < entry.count; ++i) {
         double q = 0;
-        if (spec.type == QLatin1String("uint8")) {
+        if (entry.type == QLatin1String("uint8")) {
             q = static_cast<unsigned char>(data[i]);
         } else {
             quint16 v = 0;
             std::memcpy(&v, data + 2 * i, 2); // little-endian, as the format stores it
             q = v;
         }
-        out[i] = float(q * spec.scale + spec.minimum);
+        out[i] = float(q * entry.scale + entry.minimum);
     }
     return values;
 }
@@ -128,15 +128,15 @@ bool NetWeights::load(const QString &manifestPath)
             data += part;
         }
         qint64 offset = 0;
-        for (const QJsonValue &specValue : group.value(QLatin1String("weights")).toArray()) {
-            Spec spec;
-            if (!parseSpec(specValue.toObject(), spec))
+        for (const QJsonValue &entryValue : group.value(QLatin1String("weights")).toArray()) {
+            TensorEntry entry;
+            if (!parseEntry(entryValue.toObject(), entry))
                 return fail(QStringLiteral("malformed tensor entry in ") + manifestPath);
-            const qint64 size = spec.count * bytesPer(spec.type);
+            const qint64 size = entry.count * bytesPer(entry.type);
             if (offset + size > data.size())
-                return fail(QStringLiteral("weights too short for ") + spec.name);
-            m_tensors.insert(spec.name,
-                             Tensor { spec.shape, decode(spec, data.constData() + offset) });
+                return fail(QStringLiteral("weights too short for ") + entry.name);
+            m_tensors.insert(entry.name,
+                             Tensor { entry.shape, decode(entry, data.constData() + offset) });
             offset += size;
         }
         if (offset != data.size())
