@@ -27,6 +27,13 @@ bool FaceIdentifier::createClassifier()
     m_classifier = new CaffeFaceClassifier(QStringLiteral("model/e.p"), QStringLiteral("model/e.n"),
                                            QStringLiteral("model/e.pm"), QString(), 160, 4096,
                                            QString(), 1, 19, nullptr);
+    // Without the network's weights nothing can be told apart: as without the model file (the
+    // classifier has said why in its debug line).
+    if (!m_classifier->isNetworkLoaded()) {
+        delete m_classifier;
+        m_classifier = nullptr;
+        return false;
+    }
     m_ready = true;
     return true;
 }

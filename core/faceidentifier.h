@@ -23,7 +23,8 @@ public:
     ~FaceIdentifier() override;
 
     // Creates the classifier anew from "model/e.p", "model/e.n" and "model/e.pm" relative to the
-    // working directory; false (and not ready) when "model/e.p" is missing.
+    // working directory; false (and not ready) when "model/e.p" or the network it names is
+    // missing.
     bool createClassifier();
     bool addImage(int person, const cv::Mat &image);
     void resetDatabase();

@@ -1,12 +1,7 @@
 %YAML:1.0
 ---
-# Face descriptor of the identification classifier: uniform-grid LBP histograms (OpenCV's
-# LBPH) fused with a HOG descriptor, both on the normalised grey face.
-lbpRadius: 1
-lbpNeighbours: 8
-lbpGrid: 8
-lbpWeight: 0.7071
-hogCell: 16
-hogBlock: 32
-hogBins: 9
-hogWeight: 0.7071
+# Face descriptor of the identification classifier: the face recognition network of the npm
+# package @vladmandic/face-api 1.7.15 (dlib's ResNet face model, 128 values), run by our own
+# loader and forward pass. The weights manifest below (and the binary file it names) lie beside
+# this file; scripts/fetch-facenets.sh puts them there.
+network: "face_recognition_model-weights_manifest.json"

@@ -14,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <dlib/image_processing/shape_predictor.h>
+#include <dlib/image_transforms/interpolation.h>
 #include <dlib/opencv/cv_image.h>
 
 #include <cmath>
@@ -44,33 +45,29 @@ cv::Mat toGrey(const cv::Mat &frame)
     return KXCV::grayscale(image);
 }
 
-cv::Point2f eyeCentre(const std::vector<cv::Point2f> &points, int first)
-{
-    cv::Point2f centre;
-    for (int i = first; i < first + 6; ++i)
-        centre += points[i];
-    return centre * (1.0f / 6.0f);
-}
-
-// The face turned upright and scaled so the eye centres land at fixed places of the crop.
+// The face as dlib's face chips lay it out (padding 0.25), the layout the face recognition
+// network was trained on: a similarity transform that puts the landmarks where dlib's mean face
+// has them, so the face comes out upright with its eyes at fixed places of the crop.
 cv::Mat alignFace(const cv::Mat &frame, const std::vector<cv::Point2f> &points)
 {
-    const cv::Point2f left = eyeCentre(points, 36);
-    const cv::Point2f right = eyeCentre(points, 42);
-    const cv::Point2f delta = right - left;
-    const double distance = std::hypot(delta.x, delta.y);
-    if (distance < 1.0)
+    if (points.size() < 68)
         return cv::Mat();
-    const double size = FaceProcessor::alignedSize;
-    const double scale = size * 0.36 / distance;
-    const double angle = std::atan2(delta.y, delta.x) * 180.0 / CV_PI;
-    const cv::Point2f middle = (left + right) * 0.5f;
-    cv::Mat transform = cv::getRotationMatrix2D(middle, angle, scale);
-    transform.at<double>(0, 2) += size * 0.5 - middle.x;
-    transform.at<double>(1, 2) += size * 0.38 - middle.y;
+    std::vector<dlib::point> parts;
+    for (size_t i = 0; i < 68; ++i)
+        parts.emplace_back(long(std::lround(points[i].x)), long(std::lround(points[i].y)));
+    const cv::Rect box =
+        cv::boundingRect(std::vector<cv::Point2f>(points.begin(), points.begin() + 68));
+    const dlib::full_object_detection shape(
+        dlib::rectangle(box.x, box.y, box.x + box.width, box.y + box.height), parts);
+    const dlib::chip_details chip =
+        dlib::get_face_chip_details(shape, FaceProcessor::alignedSize, 0.25);
+    const dlib::point_transform_affine toChip = dlib::get_mapping_to_chip(chip);
+    const cv::Matx23d transform(toChip.get_m()(0, 0), toChip.get_m()(0, 1), toChip.get_b()(0),
+                                toChip.get_m()(1, 0), toChip.get_m()(1, 1), toChip.get_b()(1));
     cv::Mat aligned;
-    cv::warpAffine(frame, aligned, transform, cv::Size(int(size), int(size)), cv::INTER_LINEAR,
-                   cv::BORDER_CONSTANT);
+    cv::warpAffine(frame, aligned, transform,
+                   cv::Size(FaceProcessor::alignedSize, FaceProcessor::alignedSize),
+                   cv::INTER_LINEAR, cv::BORDER_CONSTANT);
     return aligned;
 }
 

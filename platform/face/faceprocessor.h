@@ -68,7 +68,8 @@ public:
     // A still image, measured on its own against the population's neutral face (or the
     // calibration below).
     FaceDetection detectSingle(const cv::Mat &image);
-    // A 160x160 crop of the face the last detection found, aligned by the eyes; a new image
+    // A 160x160 crop of the face the last detection found, aligned as dlib's face chips are
+    // (upright, padding 0.25), the layout of the face recognition network; a new image
     // each call, empty when the last detection found no face.
     cv::Mat getLastAlignedFace() const;
 

@@ -1,5 +1,6 @@
 #include "sorvexengine.h"
 
+#include "appearancemodel.h"
 #include "auestimator.h"
 #include "faceprocessor.h"
 
@@ -39,6 +40,9 @@ constexpr double fullSizeEyeDistance = 40.0;
 
 // How far the engine's estimate may replace the rule estimate on a well measured face.
 constexpr double baseWeight = 0.6;
+// The share of the expression network in an emotion's value; the landmarks' geometry has the
+// rest. The network reads texture (teeth, wrinkles, shading) that landmarks miss, so it leads.
+constexpr double appearanceShare = 0.7;
 
 double ramp(double x, double from, double to)
 {
@@ -249,9 +253,16 @@ QString unitKey(int au)
     return QStringLiteral("au.") + FaceProcessor::AUNames().key(au);
 }
 
+QString appearanceKey(int id)
+{
+    return QStringLiteral("net.%1").arg(id);
+}
+
 } // namespace
 
-SorvexEngine::SorvexEngine(QObject *parent) : QObject(parent) { }
+SorvexEngine::SorvexEngine(QObject *parent)
+    : QObject(parent), m_appearance(std::make_unique<AppearanceModel>())
+{ }
 
 SorvexEngine::~SorvexEngine() = default;
 
@@ -270,7 +281,6 @@ SorvexEngine::Calibration SorvexEngine::calibration() const
 KList<sx::Emotion> SorvexEngine::Process(const cv::Mat &face, const KList<QPoint> &landmarks,
                                          bool *ok, bool, AfeImage::AUDictionary *dictionary)
 {
-    Q_UNUSED(face)
     if (ok)
         *ok = false;
     const Calibration neutral = calibration();
@@ -291,7 +301,6 @@ KList<sx::Emotion> SorvexEngine::Process(const cv::Mat &face, const KList<QPoint
     const double reliability = size * (1.0 - ramp(turn, 0.08, 0.35));
 
     KList<sx::Emotion> result;
-    double strongest = 0;
     result.append(sx::Emotion(sx::Neutral, 0.0));
     for (int id = 1; id < sx::emotionIdCount; ++id) {
         const QVector<int> &aus = sx::standardActionUnits(id);
@@ -300,14 +309,33 @@ KList<sx::Emotion> SorvexEngine::Process(const cv::Mat &face, const KList<QPoint
         // away from it a poorer measure of the emotion.
         const double shown = maxOf(neutral.neutralUnits, aus);
         emotion.weight = baseWeight * reliability * (1.0 - 0.5 * shown);
-        strongest = std::max(strongest, emotion.value);
         result.append(emotion);
     }
-    result[0].value = 1.0 - strongest;
     result[0].weight = baseWeight * reliability;
+    addAppearance(face, landmarks, neutral, result);
+    double strongest = 0;
+    for (int id = 1; id < result.size(); ++id)
+        strongest = std::max(strongest, result.at(id).value);
+    result[0].value = 1.0 - strongest;
     if (ok)
         *ok = true;
     return result;
+}
+
+void SorvexEngine::addAppearance(const cv::Mat &face, const KList<QPoint> &landmarks,
+                                 const Calibration &neutral, KList<sx::Emotion> &emotions)
+{
+    AppearanceModel::Values probabilities {};
+    if (neutral.appearance.size() != AppearanceModel::idCount ||
+        !m_appearance->probabilities(face, landmarks, probabilities))
+        return;
+    AppearanceModel::Values baseline {};
+    std::copy(neutral.appearance.cbegin(), neutral.appearance.cend(), baseline.begin());
+    const AppearanceModel::Values moved = AppearanceModel::activation(probabilities, baseline);
+    for (int id = 1; id < emotions.size() && id < AppearanceModel::idCount; ++id) {
+        double &value = emotions[id].value;
+        value = appearanceShare * moved[size_t(id)] + (1.0 - appearanceShare) * value;
+    }
 }
 
 AfeImage::AUDictionary SorvexEngine::CalcTestAUs(const cv::Mat &face,
@@ -330,6 +358,11 @@ AfeImage::AUDictionary SorvexEngine::CalcTestAUs(const cv::Mat &face,
     dictionary.append({ QStringLiteral("face.width"), double(face.cols) });
     dictionary.append({ QStringLiteral("face.height"), double(face.rows) });
     dictionary.append({ QStringLiteral("face.eyeDistance"), measured->eyeDistance });
+    AppearanceModel::Values appearance {};
+    if (m_appearance->probabilities(face, landmarks, appearance)) {
+        for (int id = 0; id < AppearanceModel::idCount; ++id)
+            dictionary.append({ appearanceKey(id), appearance[size_t(id)] });
+    }
     if (ok)
         *ok = true;
     return dictionary;
@@ -357,6 +390,14 @@ void SorvexEngine::SetInit(const AfeImage::AUDictionary &dictionary)
             break;
         }
         next.processorMeasures.append(*found);
+    }
+    for (int id = 0; id < AppearanceModel::idCount; ++id) {
+        const auto found = values.constFind(appearanceKey(id));
+        if (found == values.constEnd() || !(*found >= 0.0 && *found <= 1.0)) {
+            next.appearance.clear();
+            break;
+        }
+        next.appearance.append(*found);
     }
     next.valid = true;
     QMutexLocker lock(&m_mutex);

@@ -11,6 +11,9 @@
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <memory>
+
+class AppearanceModel;
 
 // The emotion engine: estimates the seven emotions of a face relative to the person's
 // neutral face.
@@ -25,6 +28,11 @@
 // estimate turns the change of each measure against the calibration into engine action-unit
 // activations (0..1), and each emotion's value is the mean activation of its standard action units
 // (sx::standardActionUnits).
+//
+// With the expression network's weights in the model folder (AppearanceModel), the engine also
+// reads the face crop: the network's probabilities on the neutral face are part of the
+// calibration, and an estimate mixes how far the face has moved from them with the geometric
+// value of each emotion. Without the weights it measures geometry alone.
 //
 // Threading: every call may come from any thread; the calibration is guarded by an
 // internal mutex, so an estimate sees either the old or the new calibration whole.
@@ -96,10 +104,17 @@ private:
         QVector<double> neutralUnits; // engine AUs of the neutral face, 0..1
         // The face processor's AU measures of the neutral face (empty when not given).
         QVector<double> processorMeasures;
+        // The expression network's probabilities on the neutral face by engine id (empty
+        // without the network).
+        QVector<double> appearance;
     };
+
+    void addAppearance(const cv::Mat &face, const KList<QPoint> &landmarks,
+                       const Calibration &neutral, KList<sx::Emotion> &emotions);
 
     Calibration calibration() const;
 
     mutable QMutex m_mutex;
     Calibration m_calibration;
+    std::unique_ptr<AppearanceModel> m_appearance;
 };

@@ -2,6 +2,8 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,7 +58,8 @@ private slots:
         QVERIFY2(scores.value(1) < 70, qPrintable(QString::number(scores.value(1))));
     }
 
-    // Colour, grey, another size and another depth describe the same face alike.
+    // Colour, grey, another size and another depth describe the same face alike: far closer
+    // than the distance at which the threshold setting's default accepts a person (0.47).
     void inputFormsAgree()
     {
         QScopedPointer<CaffeFaceClassifier> classifier(make());
@@ -67,7 +70,7 @@ private slots:
         cv::resize(grey, large, cv::Size(320, 320));
         grey.convertTo(wide, CV_16U, 257);
         for (const cv::Mat &face : { colour, bgra, large, wide })
-            QVERIFY2(classifier->distance(grey, face) < 0.05,
+            QVERIFY2(classifier->distance(grey, face) < 0.15,
                      qPrintable(QString::number(classifier->distance(grey, face))));
     }
 
@@ -146,31 +149,70 @@ private slots:
         QVERIFY(!classifier->setImageToBase(a, 2, 0));
     }
 
-    // Missing or broken model files are reported; the classifier still works on its built-in
-    // values, which are those of the shipped files.
-    void brokenModelFilesFallBack()
+    // Without the network (no e.p, an e.p naming no network, missing or broken weights) the
+    // classifier describes nothing and says so in one line. A broken e.n or e.pm is reported;
+    // the classifier then works on its built-in values, which are those of the shipped files.
+    void brokenModelFiles_data()
     {
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("norm");
+        QTest::addColumn<QString>("scoreModel");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("no e.p") << "missing" << model("e.n") << model("e.pm") << false;
+        QTest::newRow("e.p naming no network")
+            << "noname" << model("e.n") << model("e.pm") << false;
+        QTest::newRow("e.p naming a path") << "path" << model("e.n") << model("e.pm") << false;
+        QTest::newRow("weights missing") << "noweights" << model("e.n") << model("e.pm") << false;
+        QTest::newRow("weights cut short") << "short" << model("e.n") << model("e.pm") << false;
+        QTest::newRow("broken e.n") << model("e.p") << "e.n" << model("e.pm") << true;
+        QTest::newRow("e.pm out of range") << model("e.p") << model("e.n") << "e.pm" << true;
+    }
+    void brokenModelFiles()
+    {
+        QFETCH(QString, params);
+        QFETCH(QString, norm);
+        QFETCH(QString, scoreModel);
+        QFETCH(bool, network);
         QTemporaryDir dir;
-        QFile broken(dir.filePath("e.n"));
-        QVERIFY(broken.open(QIODevice::WriteOnly));
-        broken.write("%YAML:1.0\n---\nclaheTiles: [\n");
-        broken.close();
-        QFile wrong(dir.filePath("e.pm"));
-        QVERIFY(wrong.open(QIODevice::WriteOnly));
-        wrong.write("%YAML:1.0\n---\ndistanceScale: 0\n");
-        wrong.close();
-
+        auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        const QByteArray manifest = "%YAML:1.0\n---\nnetwork: \"net.json\"\n";
+        QVERIFY(write("e.n", "%YAML:1.0\n---\nchipEyeHeight: [\n"));
+        QVERIFY(write("e.pm", "%YAML:1.0\n---\ndistanceScale: 0\n"));
+        QVERIFY(write("noname", "%YAML:1.0\n---\nnetwork: 3\n"));
+        QVERIFY(write("path", "%YAML:1.0\n---\nnetwork: \"../net.json\"\n"));
+        QVERIFY(write("noweights", manifest));
+        QFile weights(model("face_recognition_model.bin"));
+        QVERIFY(weights.open(QIODevice::ReadOnly));
+        QVERIFY(QDir(dir.path()).mkdir("short"));
+        QVERIFY(write("short/e.p", manifest));
+        QVERIFY(QFile::copy(model("face_recognition_model-weights_manifest.json"),
+                            dir.filePath("short/net.json")));
+        QVERIFY(write("short/face_recognition_model.bin", weights.read(100000)));
+        auto path = [&](const QString &file) {
+            return QFileInfo(file).isAbsolute() ? file
+                : file == "short"               ? dir.filePath("short/e.p")
+                                                : dir.filePath(file);
+        };
+        if (!network)
+            QTest::ignoreMessage(QtDebugMsg,
+                                 QRegularExpression("^CaffeFaceClassifier: no face recognition "
+                                                    "network, identification off"));
+        CaffeFaceClassifier classifier(path(params), path(norm), path(scoreModel), QString(), 160,
+                                       4096, QString(), 1, 19);
+        QVERIFY(!classifier.isModelLoaded());
+        QCOMPARE(classifier.isNetworkLoaded(), network);
         QScopedPointer<CaffeFaceClassifier> shipped(make());
         const cv::Mat a = photo("people/a/01.jpg"), a2 = photo("people/a/02.jpg");
-        for (const QStringList &files :
-             { QStringList { dir.filePath("missing"), model("e.n"), model("e.pm") },
-               QStringList { model("e.p"), dir.filePath("e.n"), model("e.pm") },
-               QStringList { model("e.p"), model("e.n"), dir.filePath("e.pm") } }) {
-            CaffeFaceClassifier classifier(files[0], files[1], files[2], QString(), 160, 4096,
-                                           QString(), 1, 19);
-            QVERIFY(!classifier.isModelLoaded());
+        if (network) {
             QCOMPARE(classifier.distance(a, a2), shipped->distance(a, a2));
+            return;
         }
+        QVERIFY(classifier.distance(a, a2) < 0);
+        QVERIFY(!classifier.setImageToBase(a, 0, 0));
+        QVERIFY(classifier.compareToDatabase2(a, 0).isEmpty());
     }
 };
 

@@ -1,3 +1,4 @@
+#include "appearancemodel.h"
 #include "emotionestimation.h"
 #include "emotionrules.h"
 #include "faceprocessor.h"
@@ -54,8 +55,17 @@ class TestEmotionEstimation final : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir m_noModels;
+
 private slots:
-    void initTestCase() { loadEmotionRules(); }
+    // Synthetic landmarks on blank frames: the engine's geometric side alone, as without the
+    // expression network's weights.
+    void initTestCase()
+    {
+        loadEmotionRules();
+        QVERIFY(m_noModels.isValid());
+        AppearanceModel::setModelFolder(m_noModels.path());
+    }
     void workedBlendExample();
     void zeroEngineHandsHalvedRules();
     void roundTripKeepsPercentages();

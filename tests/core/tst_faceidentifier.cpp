@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -285,6 +287,70 @@ private slots:
         QVERIFY(QDir::setCurrent(before));
     }
 
+    // With "model/e.p" but without the network's weights identification is off just the same,
+    // and the classifier says why in one debug line.
+    void withoutNetworkNothingHappens()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("model"));
+        for (const char *name : { "e.p", "e.n", "e.pm" })
+            QVERIFY(QFile::copy(QStringLiteral("model/") + name, dir.filePath("model/") + name));
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        {
+            QTest::ignoreMessage(QtDebugMsg, "Creating classifier");
+            QTest::ignoreMessage(QtDebugMsg,
+                                 QRegularExpression("^CaffeFaceClassifier: no face recognition "
+                                                    "network, identification off"));
+            FaceIdentifierThread thread(dir.path() + QStringLiteral("/Database"));
+            Recorder recorder(&thread);
+            thread.submitFace(cv::Mat(200, 200, CV_8UC3, cv::Scalar(1, 2, 3)), {});
+            QTest::qWait(300);
+            QVERIFY(!thread.isDatabaseReady());
+            QVERIFY(thread.identifier() && !thread.identifier()->isReady());
+            QCOMPARE(recorder.rebuilt, 0);
+            QVERIFY(recorder.identified.isEmpty());
+        }
+        QVERIFY(QDir::setCurrent(before));
+    }
+
+    // The network describes every face of a rebuild on the worker thread, never on the GUI
+    // thread that asked for it (the debug line after each face is written where it was added).
+    void rebuildStaysOnTheWorker()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(makeDatabase(dir.path(),
+                              { { "people/a/01.jpg", "people/a/02.jpg" }, { "people/b/01.jpg" } })
+                     .size(),
+                 2);
+        static QMutex mutex;
+        static QList<QThread *> addedOn;
+        addedOn.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) {
+                if (message.contains(" added ")) {
+                    QMutexLocker lock(&mutex);
+                    addedOn.append(QThread::currentThread());
+                }
+            });
+        QThread *builtOn = nullptr;
+        {
+            FaceIdentifierThread thread(dir.path());
+            connect(
+                &thread, &FaceIdentifierThread::databaseRebuilt, this,
+                [&] { builtOn = QThread::currentThread(); }, Qt::DirectConnection);
+            const bool built = waitBuilt(thread);
+            qInstallMessageHandler(previous);
+            QVERIFY(built);
+            QCOMPARE(builtOn, static_cast<QThread *>(&thread));
+            QMutexLocker lock(&mutex);
+            QCOMPARE(addedOn.size(), 3);
+            for (QThread *on : addedOn)
+                QCOMPARE(on, static_cast<QThread *>(&thread));
+        }
+        qInstallMessageHandler(previous);
+    }
+
     // The fixture persons through the face processor's aligned faces, as the system runs.
     void identification()
     {
@@ -318,12 +384,18 @@ private slots:
                 QTRY_COMPARE(recorderAbc.winners.size(), count + 1);
                 qDebug() << heldOut[person] << "scores" << recorderAbc.identified.last();
                 QCOMPARE(recorderAbc.winners.last(), indexOf(abc, abc[person]));
+                // Everyone else scores low, far from any threshold one would set.
+                const Scores scores = recorderAbc.identified.last();
+                for (auto it = scores.cbegin(); it != scores.cend(); ++it)
+                    QVERIFY(it.key() == indexOf(abc, abc[person]) || it.value() < 30);
             }
             const int count = recorderAb.winners.size();
             threadAb.submitFace(aligned(heldOut[2]), {});
             QTRY_COMPARE(recorderAb.winners.size(), count + 1);
             qDebug() << "stranger" << heldOut[2] << "scores" << recorderAb.identified.last();
             QCOMPARE(recorderAb.winners.last(), -1);
+            for (int score : recorderAb.identified.last())
+                QVERIFY(score < 30);
         }
     }
 };

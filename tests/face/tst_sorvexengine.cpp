@@ -1,4 +1,5 @@
 #include "afecounters.h"
+#include "appearancemodel.h"
 #include "faceprocessor.h"
 #include "sorvexengine.h"
 #include "syntheticface.h"
@@ -15,6 +16,13 @@ class TestSorvexEngine final : public QObject
     Q_OBJECT
 
 private slots:
+    // Synthetic landmarks on blank frames: the geometric side alone, as without the network's
+    // weights (the network is checked on photographs in tst_facenets).
+    void initTestCase()
+    {
+        QVERIFY(m_noModels.isValid());
+        AppearanceModel::setModelFolder(m_noModels.path());
+    }
     void uncalibratedGivesNothing();
     void calibrationNeedsAFace();
     void neutralIsNeutralWhereverTheFaceIs_data();
@@ -31,6 +39,8 @@ private slots:
     void filterSettlesExclusivePairs();
 
 private:
+    QTemporaryDir m_noModels;
+
     static KList<QPoint> face(const QString &name, const QTransform &t = QTransform())
     {
         return toPoints<KList<QPoint>>(expression(name), t);

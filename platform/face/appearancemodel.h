@@ -1,0 +1,44 @@
+#pragma once
+
+#include "expressionnet.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <opencv2/core.hpp>
+
+#include <array>
+
+// The emotion engine's look at the face itself: the expression network's probabilities,
+// filed under the engine's emotion ids (sx::EmotionId), and how far a face has moved from the
+// person's neutral face in them.
+//
+// The network's weights are read from the model folder at construction; without them the model
+// is not loaded and the engine measures geometry alone.
+//
+// Threading: every call may come from any thread (the network serialises its runs).
+class AppearanceModel
+{
+public:
+    static constexpr int idCount = 7;
+    using Values = std::array<double, idCount>;
+
+    AppearanceModel();
+
+    bool isLoaded() const { return m_net.isLoaded(); }
+
+    // The probabilities of a face (landmarks relative to the image) by engine id; false when
+    // the model is not loaded or the face cannot be read.
+    bool probabilities(const cv::Mat &face, const QList<QPoint> &landmarks, Values &values);
+
+    // Per engine id, how much of what the neutral face left open an expression has taken
+    // (0..1): (p - neutral) / (1 - neutral), never below 0. Id 0 (neutral) stays 0.
+    static Values activation(const Values &face, const Values &neutral);
+
+    // The folder of the network files: "model" beside the program unless set.
+    static QString modelFolder();
+    static void setModelFolder(const QString &folder);
+
+private:
+    ExpressionNet m_net;
+};
