@@ -590,7 +590,10 @@ void TestHttpListener::acceptsAgainAfterDescriptorsRanOut()
     QVERIFY(connected);
     QByteArray pending;
     const QByteArray reply = readReply(socket, pending, 10000);
-    QVERIFY2(reply.startsWith("HTTP/1.1 200 OK"), reply.constData());
+    // The late client is served, or refused with 503 when the listener took it while a
+    // descriptor for its thread was still missing; what must not happen is silence.
+    QVERIFY2(reply.startsWith("HTTP/1.1 200 OK") || reply.startsWith("HTTP/1.1 503"),
+             reply.constData());
     checkStillAnswers(server.port());
 }
 
