@@ -116,7 +116,7 @@ void TestVideoOpen::singleImageGivesOneRow()
     window.openSource(image);
     VideoAnalysisWidget *tab = current(window);
     QVERIFY(tab);
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 1));
     QTRY_COMPARE(tab->table()->count(), 1);
     QCOMPARE(tab->table()->doubleValueAt(QStringLiteral("success"), 0), 1.0);
     QVERIFY(QFileInfo::exists(image + QStringLiteral(".sorvex.csv")));
@@ -131,7 +131,7 @@ void TestVideoOpen::vanishedVideoLeavesTheTabReadable()
     QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
     window.openSource(video);
     VideoAnalysisWidget *tab = current(window);
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 1));
     QTRY_COMPARE(tab->table()->count(), 100);
     const int rows = tab->panel()->rows().size();
     QVERIFY(QFile::remove(video));
@@ -155,13 +155,13 @@ void TestVideoOpen::closedTabsWorkerIsRestarted()
     window.show();
     QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
     window.openSource(first);
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 1));
     // Closing the tab stops the shared worker; the next opening starts it again.
     window.tabWidget()->tabCloseRequested(window.tabWidget()->currentIndex());
     QVERIFY(!worker->isWorking());
     window.openSource(second);
     QVERIFY(worker->isWorking());
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 2));
     QTRY_COMPARE(current(window)->table()->count(), 100);
 }
 

@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace testsupport {
 
@@ -27,6 +29,13 @@ inline bool runFfmpeg(const QStringList &args, QString *errors = nullptr)
     if (errors)
         *errors = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
     return finished && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+// Waits until the spy holds count signals. Unlike QSignalSpy::wait, a signal that arrived
+// before the wait began (a short job on another thread) counts.
+inline bool waitForCount(QSignalSpy &spy, int count, int ms = 60000)
+{
+    return QTest::qWaitFor([&spy, count] { return spy.count() >= count; }, ms);
 }
 
 } // namespace testsupport

@@ -315,7 +315,7 @@ void TestAnalysisTab::secondRecalcAfterCancel()
     tab.recalc();
     QCOMPARE(tab.previousTable(), original);
     QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 1));
     QTRY_VERIFY(!tab.previousTable());
     QCOMPARE(tab.table()->count(), 100);
 }
@@ -329,11 +329,11 @@ void TestAnalysisTab::twoFinishedJobsReleasePreviousOnce()
     AfeProcessingThread *worker = SorvexModel::processingThread();
     QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
     tab.recalc();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 1));
     QTRY_VERIFY(original.isNull());
     QPointer<FaceDetectionCSV> second = tab.table();
     tab.recalcAfe();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 2));
     QTest::qWait(100);
     QVERIFY(!second.isNull());
     QCOMPARE(tab.table(), second.data());
@@ -357,7 +357,7 @@ void TestAnalysisTab::recordsOfAnotherSourceAreIgnored()
     QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
     QSignalSpy titles(&mine, &BaseAnalysisWidget::titleChanged);
     QVERIFY(worker->openFile(other));
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 1));
     QTest::qWait(200);
     // The tab of the first video followed the worker to the other file: its own table of the
     // first video and that video's file stay untouched.
@@ -558,7 +558,7 @@ void TestAnalysisTab::chooserOrderAndClick()
     QVERIFY(reader.read(44, other));
     QVERIFY(cv::norm(face, expected, cv::NORM_L1) < cv::norm(face, other, cv::NORM_L1));
     QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 1));
 }
 
 void TestAnalysisTab::chooserWithoutCandidates()
