@@ -160,9 +160,10 @@ void TestFrameViewers::frameMapsToATableRow()
     QFETCH(int, rows);
     QFETCH(int, position);
     QFETCH(int, row);
+    // Tables outlive the viewer: its last fetch may still read them.
+    std::unique_ptr<NumericTableCSV> table(landmarkTable(rows));
     FrameViewer viewer;
     viewer.setImageProvider(new GatedProvider(frames, &viewer));
-    std::unique_ptr<NumericTableCSV> table(landmarkTable(rows));
     auto *recorder = new RowRecorder(table.get(), &viewer);
     viewer.setRendererEnabled(recorder, true);
     QTRY_VERIFY(!viewer.isFetching());
@@ -184,9 +185,10 @@ void TestFrameViewers::falseSampleReadsTheShownRow()
     QFETCH(int, frames);
     QFETCH(int, position);
     QFETCH(int, row);
+    // Tables outlive the viewer: its last fetch may still read them.
+    std::unique_ptr<NumericTableCSV> table(landmarkTable(50));
     FaceFrameViewer viewer;
     viewer.setImageProvider(new GatedProvider(frames, &viewer));
-    std::unique_ptr<NumericTableCSV> table(landmarkTable(50));
     viewer.setFaceData(table.get());
     viewer.requestFrame(position);
     QTRY_VERIFY(!viewer.isFetching());
@@ -204,11 +206,12 @@ void TestFrameViewers::falseSampleReadsTheShownRow()
 
 void TestFrameViewers::tableChangeWaitsForTheRunningFetch()
 {
+    // Tables outlive the viewer: its last fetch may still read them.
+    std::unique_ptr<NumericTableCSV> first(landmarkTable(10));
+    std::unique_ptr<NumericTableCSV> second(landmarkTable(20));
     FrameViewer viewer;
     auto *provider = new GatedProvider(100, &viewer);
     viewer.setImageProvider(provider);
-    std::unique_ptr<NumericTableCSV> first(landmarkTable(10));
-    std::unique_ptr<NumericTableCSV> second(landmarkTable(20));
     auto *recorder = new RowRecorder(first.get(), &viewer);
     viewer.setRendererEnabled(recorder, true);
     QTRY_VERIFY(!viewer.isFetching());
@@ -226,10 +229,11 @@ void TestFrameViewers::tableChangeWaitsForTheRunningFetch()
 
 void TestFrameViewers::toggledOverlayRedraws()
 {
+    // Tables outlive the viewer: its last fetch may still read them.
+    std::unique_ptr<NumericTableCSV> table(landmarkTable(10));
     FrameViewer viewer;
     auto *provider = new GatedProvider(100, &viewer);
     viewer.setImageProvider(provider);
-    std::unique_ptr<NumericTableCSV> table(landmarkTable(10));
     auto *recorder = new RowRecorder(table.get(), &viewer);
     viewer.requestFrame(40);
     QTRY_VERIFY(!viewer.isFetching());
@@ -244,10 +248,11 @@ void TestFrameViewers::toggledOverlayRedraws()
 
 void TestFrameViewers::disabledOverlayKeepsItsTable()
 {
-    FrameViewer viewer;
-    viewer.setImageProvider(new GatedProvider(100, &viewer));
+    // Tables outlive the viewer: its last fetch may still read them.
     std::unique_ptr<NumericTableCSV> first(landmarkTable(10));
     std::unique_ptr<NumericTableCSV> second(landmarkTable(10));
+    FrameViewer viewer;
+    viewer.setImageProvider(new GatedProvider(100, &viewer));
     auto *on = new RowRecorder(first.get(), &viewer);
     auto *off = new RowRecorder(first.get(), &viewer);
     viewer.setRendererEnabled(on, true);
