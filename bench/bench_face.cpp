@@ -5,7 +5,9 @@
 #include "benchregistry.h"
 
 #include "afeprocessingthread.h"
+#include "facefinder.h"
 #include "faceprocessor.h"
+#include "kxcv.h"
 #include "landmarkmodel.h"
 
 #include <QElapsedTimer>
@@ -21,6 +23,8 @@
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/opencv/cv_image.h>
 
+#include <fstream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -39,12 +43,28 @@ std::vector<cv::Mat> readFrames(const QString &path, double *fps)
     return frames;
 }
 
+// dlib's own predictor on the model file the processors read.
+std::unique_ptr<dlib::shape_predictor> dlibPredictor()
+{
+    for (const QString &path : LandmarkModel::candidatePaths()) {
+        std::ifstream in(QFile::encodeName(path).constData(), std::ios::binary);
+        auto predictor = std::make_unique<dlib::shape_predictor>();
+        try {
+            if (in) {
+                dlib::deserialize(*predictor, in);
+                return predictor;
+            }
+        } catch (const std::exception &) { }
+    }
+    return nullptr;
+}
+
 // What a first attempt would do: the detector over the whole colour frame, then the
 // landmarks of the first face, every frame.
 std::vector<bool> runNaive(const std::vector<cv::Mat> &frames, double *seconds)
 {
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
-    const auto predictor = LandmarkModel::shared();
+    const auto predictor = dlibPredictor();
     std::vector<bool> found;
     QElapsedTimer timer;
     timer.start();
@@ -75,6 +95,50 @@ std::vector<bool> runProcessor(const std::vector<cv::Mat> &frames, double fps, d
     return found;
 }
 
+// Milliseconds per frame of the processor's costly steps, taken one by one; the landmarks per
+// frame with a face.
+struct StepTimes
+{
+    double grey = 0;
+    double search = 0;
+    double landmarks = 0;
+    int faces = 0;
+};
+
+StepTimes runSteps(const std::vector<cv::Mat> &frames)
+{
+    StepTimes times;
+    FaceFinder finder;
+    const auto model = LandmarkModel::shared();
+    QElapsedTimer timer;
+    for (const cv::Mat &frame : frames) {
+        timer.start();
+        const cv::Mat grey = KXCV::grayscale(frame);
+        times.grey += timer.nsecsElapsed();
+        timer.start();
+        cv::Rect box;
+        double score = 0;
+        bool found = false;
+        try {
+            found = finder.find(grey, &box, &score);
+        } catch (const std::exception &) {
+            finder.reset();
+        }
+        times.search += timer.nsecsElapsed();
+        if (!found || !model)
+            continue;
+        timer.start();
+        model->fit(grey, box);
+        times.landmarks += timer.nsecsElapsed();
+        ++times.faces;
+    }
+    const double n = double(frames.size());
+    times.grey /= 1e6 * n;
+    times.search /= 1e6 * n;
+    times.landmarks /= 1e6 * qMax(1, times.faces);
+    return times;
+}
+
 int benchFace(const QStringList &args)
 {
     QTextStream out(stdout);
@@ -93,6 +157,7 @@ int benchFace(const QStringList &args)
     int wholeSearches = 0;
     const std::vector<bool> ours = runProcessor(frames, fps, &ourSeconds, &wholeSearches);
     const std::vector<bool> naive = runNaive(frames, &naiveSeconds);
+    const StepTimes steps = runSteps(frames);
     int found = 0, naiveFound = 0, differing = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         found += ours[i];
@@ -109,6 +174,11 @@ int benchFace(const QStringList &args)
         << differing << "\n";
     out << QString::asprintf("face fps=%.1f naive_fps=%.1f ratio=%.2f found=%d/%d\n", ourFps,
                              naiveFps, ourFps / naiveFps, found, int(frames.size()));
+    out << QString::asprintf("steps ms/frame: grey %.2f, search %.2f, landmarks %.2f per face "
+                             "(%d), the rest %.2f\n",
+                             steps.grey, steps.search, steps.landmarks, steps.faces,
+                             1000.0 / ourFps - steps.grey - steps.search -
+                                 steps.landmarks * steps.faces / n);
     return 0;
 }
 

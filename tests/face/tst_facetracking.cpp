@@ -1,4 +1,5 @@
 #include "faceprocessor.h"
+#include "landmarkmodel.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -92,6 +93,9 @@ private slots:
     void landmarksAsRecorded();
     void facesAsNaiveSearch_data();
     void facesAsNaiveSearch();
+    void unreadableModels_data();
+    void unreadableModels();
+    void fitOnOddInput();
 
 private:
     QTemporaryDir m_dir;
@@ -170,6 +174,45 @@ void TestFaceTracking::facesAsNaiveSearch()
     QVERIFY(naive.count(true) >= minimumFaces);
     // Frames listed with + were found by us only, with - by the naive search only.
     QVERIFY2(ours == naive, qPrintable(differences(ours, naive)));
+}
+
+void TestFaceTracking::unreadableModels_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QFile model(LandmarkModel::candidatePaths().constLast());
+    QVERIFY(model.open(QIODevice::ReadOnly));
+    const QByteArray start = model.read(4 << 20);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("text") << QByteArray("not a model\n");
+    QTest::newRow("cut short") << start;
+    QByteArray otherVersion = start;
+    otherVersion[1] = char(otherVersion[1] + 1);
+    QTest::newRow("other version") << otherVersion;
+}
+
+void TestFaceTracking::unreadableModels()
+{
+    QFETCH(QByteArray, content);
+    QFile file(m_dir.filePath(QStringLiteral("model.dat")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    QVERIFY(!LandmarkModel::read(file.fileName()));
+    QVERIFY(!LandmarkModel::read(m_dir.filePath(QStringLiteral("missing.dat"))));
+}
+
+void TestFaceTracking::fitOnOddInput()
+{
+    const auto model = LandmarkModel::shared();
+    QVERIFY(model);
+    const cv::Rect box(100, 100, 150, 150);
+    QVERIFY(model->fit(cv::Mat(), box).empty());
+    QVERIFY(model->fit(cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(90)), box).empty());
+    QVERIFY(model->fit(cv::Mat(480, 640, CV_32FC1, cv::Scalar::all(0.5)), box).empty());
+    // A box reaching out of the image, or a degenerate one, still gives a full set of points.
+    const cv::Mat grey(480, 640, CV_8UC1, cv::Scalar::all(90));
+    QCOMPARE(int(model->fit(grey, cv::Rect(-80, 400, 200, 200)).size()), 68);
+    QCOMPARE(int(model->fit(grey, cv::Rect(10, 10, 0, 0)).size()), 68);
 }
 
 QTEST_GUILESS_MAIN(TestFaceTracking)
