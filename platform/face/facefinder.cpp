@@ -20,6 +20,16 @@ constexpr double nearMargin = 0.35;
 constexpr int wholeSearchInterval = 100;
 // Frames wider than this are searched whole at reduced size.
 constexpr int wholeMaxWidth = 1280;
+// While no face is followed, a frame is first searched at this scale, with a lowered threshold
+// so that a face the full search would find is not missed; only a hit is searched again at
+// full size. A quarter of the pixels, a quarter of the cost. A face sliding in from the edge
+// is seen by the coarse look from its first full-size hit on with thresholds up to 0; the
+// margin below that costs no false hits on the moving test pattern. Faces under about 180 pixels
+// (the 80-pixel window doubled, with a margin) the coarse look misses are caught by the full
+// search every idleWholeInterval frames, and followed from then on.
+constexpr double coarseScale = 0.5;
+constexpr double coarseThreshold = -0.6;
+constexpr int idleWholeInterval = 25;
 
 // Picks the largest box: the person in front of the camera.
 bool pickLargest(const std::vector<dlib::rect_detection> &found, dlib::rectangle *box,
@@ -54,12 +64,14 @@ FaceFinder::FaceFinder() : m_wholeDetector(dlib::get_frontal_face_detector())
     for (unsigned long i = 0; i < m_wholeDetector.num_detectors(); ++i)
         weights.push_back(m_wholeDetector.get_w(i));
     m_nearDetector = Detector(scanner, m_wholeDetector.get_overlap_tester(), weights);
+    reset();
 }
 
 void FaceFinder::reset()
 {
     m_last = cv::Rect();
-    m_framesSinceWhole = 0;
+    // A new sequence starts with a full search, whatever the coarse look would say.
+    m_framesSinceWhole = idleWholeInterval;
 }
 
 bool FaceFinder::find(const cv::Mat &grey, cv::Rect *face, double *score)
@@ -69,13 +81,15 @@ bool FaceFinder::find(const cv::Mat &grey, cv::Rect *face, double *score)
         return false;
     }
     bool found = false;
-    if (!m_last.empty() && m_framesSinceWhole < wholeSearchInterval) {
+    if (!m_last.empty() && m_framesSinceWhole < wholeSearchInterval)
         found = searchNear(grey, face, score);
-        ++m_framesSinceWhole;
-    }
-    if (!found) {
+    // A followed face that was lost is searched for in the whole frame at once.
+    const bool wholeDue = !m_last.empty() || m_framesSinceWhole >= idleWholeInterval;
+    if (!found && (wholeDue || glimpse(grey))) {
         found = searchWhole(grey, 1.0, face, score);
         m_framesSinceWhole = 0;
+    } else {
+        ++m_framesSinceWhole;
     }
     if (found && !m_last.empty())
         *face = steadied(m_last, *face);
@@ -124,6 +138,18 @@ bool FaceFinder::searchWhole(const cv::Mat &grey, double upscale, cv::Rect *face
         return false;
     *face = toCv(box, scale, cv::Point());
     return true;
+}
+
+bool FaceFinder::glimpse(const cv::Mat &grey)
+{
+    const double scale = std::min(coarseScale, coarseScale * wholeMaxWidth / grey.cols);
+    cv::Mat image;
+    cv::resize(grey, image, cv::Size(), scale, scale, cv::INTER_AREA);
+    if (image.cols < 80 || image.rows < 80)
+        return true;
+    std::vector<dlib::rect_detection> found;
+    m_wholeDetector(dlib::cv_image<unsigned char>(image), found, coarseThreshold);
+    return !found.empty();
 }
 
 bool FaceFinder::searchNear(const cv::Mat &grey, cv::Rect *face, double *score)
