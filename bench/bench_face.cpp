@@ -23,6 +23,7 @@
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/opencv/cv_image.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -153,6 +154,8 @@ int benchFace(const QStringList &args)
         err << "no frames in " << args.first() << "\n";
         return 1;
     }
+    // OpenCV's thread count of the analysis worker (afeprocessingthread.cpp).
+    cv::setNumThreads(2);
     double ourSeconds = 0, naiveSeconds = 0;
     int wholeSearches = 0;
     const std::vector<bool> ours = runProcessor(frames, fps, &ourSeconds, &wholeSearches);
@@ -179,6 +182,43 @@ int benchFace(const QStringList &args)
                              steps.grey, steps.search, steps.landmarks, steps.faces,
                              1000.0 / ourFps - steps.grey - steps.search -
                                  steps.landmarks * steps.faces / n);
+    return 0;
+}
+
+// sorvex-bench face-threads VIDEO [ROUNDS]: the processor's pass with OpenCV's thread pool set
+// to each count in turn, the counts interleaved so that a change of load hits all of them.
+int benchFaceThreads(const QStringList &args)
+{
+    QTextStream out(stdout);
+    if (args.isEmpty() || args.size() > 2) {
+        QTextStream(stderr) << "usage: sorvex-bench face-threads VIDEO [ROUNDS]\n";
+        return 2;
+    }
+    double fps = 0;
+    const std::vector<cv::Mat> frames = readFrames(args.first(), &fps);
+    if (frames.empty()) {
+        QTextStream(stderr) << "no frames in " << args.first() << "\n";
+        return 1;
+    }
+    const int rounds = qBound(1, args.value(1, QStringLiteral("5")).toInt(), 50);
+    const int initial = cv::getNumThreads();
+    const QVector<int> counts { 1, 2, 3, 4, 8, initial };
+    QVector<QVector<double>> msPerFrame(counts.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (int c = 0; c < counts.size(); ++c) {
+            cv::setNumThreads(counts.at(c));
+            double seconds = 0;
+            int searches = 0;
+            runProcessor(frames, fps, &seconds, &searches);
+            msPerFrame[c] << 1000.0 * seconds / double(frames.size());
+        }
+    }
+    cv::setNumThreads(initial);
+    for (int c = 0; c < counts.size(); ++c) {
+        std::sort(msPerFrame[c].begin(), msPerFrame[c].end());
+        out << QString::asprintf("threads %2d: ms/frame min %.2f median %.2f\n", counts.at(c),
+                                 msPerFrame[c].first(), msPerFrame[c].at(rounds / 2));
+    }
     return 0;
 }
 
@@ -242,6 +282,8 @@ int benchImages(QStringList args)
 }
 
 const BenchRegistry::Entry faceEntry("face", "face VIDEO", benchFace);
+const BenchRegistry::Entry faceThreadsEntry("face-threads", "face-threads VIDEO [ROUNDS]",
+                                            benchFaceThreads);
 const BenchRegistry::Entry imagesEntry("images", "images [--neutral IMAGE] FILE...", benchImages);
 
 } // namespace

@@ -23,9 +23,22 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace {
+
+// OpenCV's parallel calls in a frame's analysis (grey conversion, resizing, warping) work on
+// small images: two threads measured fastest (sorvex-bench face-threads), while the whole
+// pool, one thread per core, mostly waits on its helpers and keeps them spinning. The count is
+// OpenCV's, for the whole process; it is set once, when the first face processor is made.
+constexpr int openCvThreads = 2;
+
+void useOpenCvThreads()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { cv::setNumThreads(openCvThreads); });
+}
 
 constexpr int landmarkColumns = 70;
 
@@ -223,6 +236,7 @@ void AfeProcessingThread::discardCapture()
 
 void AfeProcessingThread::ensureFaceProcessor()
 {
+    useOpenCvThreads();
     if (!m_faceProcessor)
         m_faceProcessor = new FaceProcessor();
 }
