@@ -71,6 +71,13 @@ cv::Mat alignFace(const cv::Mat &frame, const std::vector<cv::Point2f> &points)
     return aligned;
 }
 
+FaceDetection withoutFace(qint64 timestampMs)
+{
+    FaceDetection detection;
+    detection.timestamp = timestampMs;
+    return detection;
+}
+
 QVector3D toQt(const cv::Vec3d &v)
 {
     return QVector3D(float(v[0]), float(v[1]), float(v[2]));
@@ -181,17 +188,17 @@ FaceDetection FaceProcessor::analyse(const cv::Mat &frame, qint64 timestampMs, b
     try {
         const cv::Mat grey = toGrey(frame);
         if (grey.empty() || !measure(frame, grey, still, &detection))
-            return FaceDetection { 0, timestampMs };
+            return withoutFace(timestampMs);
     } catch (const std::exception &e) {
         qWarning() << "Face analysis failed:" << e.what();
         m_lastAlignedFace.release();
         m_finder->reset();
-        return FaceDetection { 0, timestampMs };
+        return withoutFace(timestampMs);
     } catch (...) {
         qWarning() << "Face analysis failed";
         m_lastAlignedFace.release();
         m_finder->reset();
-        return FaceDetection { 0, timestampMs };
+        return withoutFace(timestampMs);
     }
     return detection;
 }
