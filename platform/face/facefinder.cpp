@@ -20,15 +20,17 @@ constexpr double nearMargin = 0.35;
 constexpr int wholeSearchInterval = 100;
 // Frames wider than this are searched whole at reduced size.
 constexpr int wholeMaxWidth = 1280;
-// While no face is followed, a frame is first searched at this scale, with a lowered threshold
-// so that a face the full search would find is not missed; only a hit is searched again at
-// full size. A quarter of the pixels, a quarter of the cost. A face sliding in from the edge
-// is seen by the coarse look from its first full-size hit on with thresholds up to 0; the
-// margin below that costs no false hits on the moving test pattern. Faces under about 180 pixels
-// (the 80-pixel window doubled, with a margin) the coarse look misses are caught by the full
-// search every idleWholeInterval frames, and followed from then on.
+// While no face is followed, a frame is first searched at half size over a pyramid of coarser
+// steps, with a lowered threshold so that a face the full search would find is not missed;
+// only a hit is searched again at full size. A quarter of the pixels over half the levels:
+// about a seventh of the cost. A face sliding in from the edge is seen by the coarse look from
+// its first full-size hit on with thresholds down to about -0.5 (faces between two pyramid
+// levels score lower); the margin below that costs no false hits on the moving test pattern.
+// Faces too small for the halved frame (under about 170 pixels, the 80-pixel window doubled
+// with a margin) are caught by the full search every idleWholeInterval frames, and followed
+// from then on.
 constexpr double coarseScale = 0.5;
-constexpr double coarseThreshold = -0.6;
+constexpr double coarseThreshold = -1.0;
 constexpr int idleWholeInterval = 25;
 
 // Picks the largest box: the person in front of the camera.
@@ -64,6 +66,19 @@ FaceFinder::FaceFinder() : m_wholeDetector(dlib::get_frontal_face_detector())
     for (unsigned long i = 0; i < m_wholeDetector.num_detectors(); ++i)
         weights.push_back(m_wholeDetector.get_w(i));
     m_nearDetector = Detector(scanner, m_wholeDetector.get_overlap_tester(), weights);
+
+    const Detector::image_scanner_type &whole = m_wholeDetector.get_scanner();
+    CoarseDetector::image_scanner_type coarse;
+    coarse.set_detection_window_size(whole.get_detection_window_width(),
+                                     whole.get_detection_window_height());
+    coarse.set_padding(whole.get_padding());
+    coarse.set_cell_size(whole.get_cell_size());
+    coarse.set_nuclear_norm_regularization_strength(
+        whole.get_nuclear_norm_regularization_strength());
+    coarse.set_min_pyramid_layer_size(whole.get_min_pyramid_layer_width(),
+                                      whole.get_min_pyramid_layer_height());
+    coarse.set_max_pyramid_levels(whole.get_max_pyramid_levels());
+    m_coarseDetector = CoarseDetector(coarse, m_wholeDetector.get_overlap_tester(), weights);
     reset();
 }
 
@@ -148,7 +163,7 @@ bool FaceFinder::glimpse(const cv::Mat &grey)
     if (image.cols < 80 || image.rows < 80)
         return true;
     std::vector<dlib::rect_detection> found;
-    m_wholeDetector(dlib::cv_image<unsigned char>(image), found, coarseThreshold);
+    m_coarseDetector(dlib::cv_image<unsigned char>(image), found, coarseThreshold);
     return !found.empty();
 }
 

@@ -37,7 +37,10 @@ private:
     static cv::Rect steadied(const cv::Rect &last, const cv::Rect &found);
 
     using Detector = dlib::frontal_face_detector;
+    // The face detector's filters over a pyramid of 2/3 steps instead of 5/6: half the pixels.
+    using CoarseDetector = dlib::object_detector<dlib::scan_fhog_pyramid<dlib::pyramid_down<3>>>;
     Detector m_wholeDetector;
+    CoarseDetector m_coarseDetector;
     Detector m_nearDetector;
     cv::Rect m_last;
     int m_framesSinceWhole = 0; // set by the constructor's reset()
