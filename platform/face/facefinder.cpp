@@ -26,9 +26,9 @@ constexpr int wholeMaxWidth = 1280;
 // about a seventh of the cost. A face sliding in from the edge is seen by the coarse look from
 // its first full-size hit on with thresholds down to about -0.5 (faces between two pyramid
 // levels score lower); the margin below that costs no false hits on the moving test pattern.
-// Faces too small for the halved frame (under about 170 pixels, the 80-pixel window doubled
-// with a margin) are caught by the full search every idleWholeInterval frames, and followed
-// from then on.
+// Faces too small for the halved frame (under about 170 pixels of the frame as the whole search
+// sees it: the 80-pixel window doubled, with a margin) are caught by the full search every
+// idleWholeInterval frames, and followed from then on.
 constexpr double coarseScale = 0.5;
 constexpr double coarseThreshold = -1.0;
 constexpr int idleWholeInterval = 25;
