@@ -24,6 +24,7 @@
 #include <dlib/opencv/cv_image.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -203,21 +204,28 @@ int benchFaceThreads(const QStringList &args)
     const int rounds = qBound(1, args.value(1, QStringLiteral("5")).toInt(), 50);
     const int initial = cv::getNumThreads();
     const QVector<int> counts { 1, 2, 3, 4, 8, initial };
-    QVector<QVector<double>> msPerFrame(counts.size());
+    // Wall time, and the processor time of all threads: helpers that spin cost the machine.
+    QVector<QVector<double>> msPerFrame(counts.size()), cpuPerFrame(counts.size());
     for (int round = 0; round < rounds; ++round) {
         for (int c = 0; c < counts.size(); ++c) {
             cv::setNumThreads(counts.at(c));
             double seconds = 0;
             int searches = 0;
+            const std::clock_t cpuStart = std::clock();
             runProcessor(frames, fps, &seconds, &searches);
+            const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
             msPerFrame[c] << 1000.0 * seconds / double(frames.size());
+            cpuPerFrame[c] << 1000.0 * cpuSeconds / double(frames.size());
         }
     }
     cv::setNumThreads(initial);
     for (int c = 0; c < counts.size(); ++c) {
         std::sort(msPerFrame[c].begin(), msPerFrame[c].end());
-        out << QString::asprintf("threads %2d: ms/frame min %.2f median %.2f\n", counts.at(c),
-                                 msPerFrame[c].first(), msPerFrame[c].at(rounds / 2));
+        std::sort(cpuPerFrame[c].begin(), cpuPerFrame[c].end());
+        out << QString::asprintf("threads %2d: ms/frame min %.2f median %.2f, cpu ms/frame "
+                                 "median %.2f\n",
+                                 counts.at(c), msPerFrame[c].first(), msPerFrame[c].at(rounds / 2),
+                                 cpuPerFrame[c].at(rounds / 2));
     }
     return 0;
 }
