@@ -29,8 +29,9 @@
 namespace {
 
 // OpenCV's parallel calls in a frame's analysis (grey conversion, resizing, warping) work on
-// small images: two threads measured fastest (sorvex-bench face-threads), while the whole
-// pool, one thread per core, mostly waits on its helpers and keeps them spinning. The count is
+// small images. With sorvex-bench face-threads, one to four threads measure alike, two a little
+// ahead on a clip without a face; the whole pool, one thread per core, is slowest there and
+// burns the most processor time, its helpers spinning between the short calls. The count is
 // OpenCV's, for the whole process; it is set once, when the first face processor is made.
 constexpr int openCvThreads = 2;
 
