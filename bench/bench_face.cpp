@@ -5,7 +5,9 @@
 #include "benchregistry.h"
 
 #include "afeprocessingthread.h"
+#include "facefinder.h"
 #include "faceprocessor.h"
+#include "kxcv.h"
 #include "landmarkmodel.h"
 
 #include <QElapsedTimer>
@@ -21,6 +23,10 @@
 #include <dlib/image_processing/shape_predictor.h>
 #include <dlib/opencv/cv_image.h>
 
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -39,12 +45,28 @@ std::vector<cv::Mat> readFrames(const QString &path, double *fps)
     return frames;
 }
 
+// dlib's own predictor on the model file the processors read.
+std::unique_ptr<dlib::shape_predictor> dlibPredictor()
+{
+    for (const QString &path : LandmarkModel::candidatePaths()) {
+        std::ifstream in(QFile::encodeName(path).constData(), std::ios::binary);
+        auto predictor = std::make_unique<dlib::shape_predictor>();
+        try {
+            if (in) {
+                dlib::deserialize(*predictor, in);
+                return predictor;
+            }
+        } catch (const std::exception &) { }
+    }
+    return nullptr;
+}
+
 // What a first attempt would do: the detector over the whole colour frame, then the
 // landmarks of the first face, every frame.
 std::vector<bool> runNaive(const std::vector<cv::Mat> &frames, double *seconds)
 {
     dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
-    const auto predictor = LandmarkModel::shared();
+    const auto predictor = dlibPredictor();
     std::vector<bool> found;
     QElapsedTimer timer;
     timer.start();
@@ -75,6 +97,50 @@ std::vector<bool> runProcessor(const std::vector<cv::Mat> &frames, double fps, d
     return found;
 }
 
+// Milliseconds per frame of the processor's costly steps, taken one by one; the landmarks per
+// frame with a face.
+struct StepTimes
+{
+    double grey = 0;
+    double search = 0;
+    double landmarks = 0;
+    int faces = 0;
+};
+
+StepTimes runSteps(const std::vector<cv::Mat> &frames)
+{
+    StepTimes times;
+    FaceFinder finder;
+    const auto model = LandmarkModel::shared();
+    QElapsedTimer timer;
+    for (const cv::Mat &frame : frames) {
+        timer.start();
+        const cv::Mat grey = KXCV::grayscale(frame);
+        times.grey += timer.nsecsElapsed();
+        timer.start();
+        cv::Rect box;
+        double score = 0;
+        bool found = false;
+        try {
+            found = finder.find(grey, &box, &score);
+        } catch (const std::exception &) {
+            finder.reset();
+        }
+        times.search += timer.nsecsElapsed();
+        if (!found || !model)
+            continue;
+        timer.start();
+        model->fit(grey, box);
+        times.landmarks += timer.nsecsElapsed();
+        ++times.faces;
+    }
+    const double n = double(frames.size());
+    times.grey /= 1e6 * n;
+    times.search /= 1e6 * n;
+    times.landmarks /= 1e6 * qMax(1, times.faces);
+    return times;
+}
+
 int benchFace(const QStringList &args)
 {
     QTextStream out(stdout);
@@ -89,10 +155,13 @@ int benchFace(const QStringList &args)
         err << "no frames in " << args.first() << "\n";
         return 1;
     }
+    // OpenCV's thread count of the analysis worker (afeprocessingthread.cpp).
+    cv::setNumThreads(2);
     double ourSeconds = 0, naiveSeconds = 0;
     int wholeSearches = 0;
     const std::vector<bool> ours = runProcessor(frames, fps, &ourSeconds, &wholeSearches);
     const std::vector<bool> naive = runNaive(frames, &naiveSeconds);
+    const StepTimes steps = runSteps(frames);
     int found = 0, naiveFound = 0, differing = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         found += ours[i];
@@ -109,6 +178,55 @@ int benchFace(const QStringList &args)
         << differing << "\n";
     out << QString::asprintf("face fps=%.1f naive_fps=%.1f ratio=%.2f found=%d/%d\n", ourFps,
                              naiveFps, ourFps / naiveFps, found, int(frames.size()));
+    out << QString::asprintf("steps ms/frame: grey %.2f, search %.2f, landmarks %.2f per face "
+                             "(%d), the rest %.2f\n",
+                             steps.grey, steps.search, steps.landmarks, steps.faces,
+                             1000.0 / ourFps - steps.grey - steps.search -
+                                 steps.landmarks * steps.faces / n);
+    return 0;
+}
+
+// sorvex-bench face-threads VIDEO [ROUNDS]: the processor's pass with OpenCV's thread pool set
+// to each count in turn, the counts interleaved so that a change of load hits all of them.
+int benchFaceThreads(const QStringList &args)
+{
+    QTextStream out(stdout);
+    if (args.isEmpty() || args.size() > 2) {
+        QTextStream(stderr) << "usage: sorvex-bench face-threads VIDEO [ROUNDS]\n";
+        return 2;
+    }
+    double fps = 0;
+    const std::vector<cv::Mat> frames = readFrames(args.first(), &fps);
+    if (frames.empty()) {
+        QTextStream(stderr) << "no frames in " << args.first() << "\n";
+        return 1;
+    }
+    const int rounds = qBound(1, args.value(1, QStringLiteral("5")).toInt(), 50);
+    const int initial = cv::getNumThreads();
+    const QVector<int> counts { 1, 2, 3, 4, 8, initial };
+    // Wall time, and the processor time of all threads: helpers that spin cost the machine.
+    QVector<QVector<double>> msPerFrame(counts.size()), cpuPerFrame(counts.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (int c = 0; c < counts.size(); ++c) {
+            cv::setNumThreads(counts.at(c));
+            double seconds = 0;
+            int searches = 0;
+            const std::clock_t cpuStart = std::clock();
+            runProcessor(frames, fps, &seconds, &searches);
+            const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+            msPerFrame[c] << 1000.0 * seconds / double(frames.size());
+            cpuPerFrame[c] << 1000.0 * cpuSeconds / double(frames.size());
+        }
+    }
+    cv::setNumThreads(initial);
+    for (int c = 0; c < counts.size(); ++c) {
+        std::sort(msPerFrame[c].begin(), msPerFrame[c].end());
+        std::sort(cpuPerFrame[c].begin(), cpuPerFrame[c].end());
+        out << QString::asprintf("threads %2d: ms/frame min %.2f median %.2f, cpu ms/frame "
+                                 "median %.2f\n",
+                                 counts.at(c), msPerFrame[c].first(), msPerFrame[c].at(rounds / 2),
+                                 cpuPerFrame[c].at(rounds / 2));
+    }
     return 0;
 }
 
@@ -172,6 +290,8 @@ int benchImages(QStringList args)
 }
 
 const BenchRegistry::Entry faceEntry("face", "face VIDEO", benchFace);
+const BenchRegistry::Entry faceThreadsEntry("face-threads", "face-threads VIDEO [ROUNDS]",
+                                            benchFaceThreads);
 const BenchRegistry::Entry imagesEntry("images", "images [--neutral IMAGE] FILE...", benchImages);
 
 } // namespace

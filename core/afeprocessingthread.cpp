@@ -19,6 +19,25 @@
 #include <QMutexLocker>
 
 #include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// OpenCV's parallel calls in a frame's analysis (grey conversion, resizing, warping) work on
+// small images. With sorvex-bench face-threads, one to four threads measure alike, two a little
+// ahead on a clip without a face; the whole pool, one thread per core, is slowest there and
+// burns the most processor time, its helpers spinning between the short calls. The count is
+// OpenCV's, for the whole process; it is set once, when the first face processor is made.
+constexpr int openCvThreads = 2;
+
+void useOpenCvThreads()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { cv::setNumThreads(openCvThreads); });
+}
+
+} // namespace
 
 AfeProcessingThread::AfeProcessingThread(QObject *parent)
     : ImageProcessingThread2(parent), m_engine(std::make_unique<SorvexEngine>()),
@@ -192,6 +211,7 @@ void AfeProcessingThread::storePenalty(double penalty)
 
 void AfeProcessingThread::ensureFaceProcessor()
 {
+    useOpenCvThreads();
     if (!m_faceProcessor)
         m_faceProcessor = new FaceProcessor();
 }

@@ -17,6 +17,8 @@ FaceIdentifierThread::FaceIdentifierThread(const QString &databasePath, QObject 
     qRegisterMetaType<QMap<int, int>>("QMap<int,int>");
     qRegisterMetaType<UserRecord>("UserRecord");
     FileUtilities::createIfNotExists(m_databasePath);
+    // Every request wakes the loop; polling would only wake an idle program.
+    setPolling(false);
     initAndStart();
 }
 

@@ -20,6 +20,18 @@ constexpr double nearMargin = 0.35;
 constexpr int wholeSearchInterval = 100;
 // Frames wider than this are searched whole at reduced size.
 constexpr int wholeMaxWidth = 1280;
+// While no face is followed, a frame is first searched at half size over a pyramid of coarser
+// steps, with a lowered threshold so that a face the full search would find is not missed;
+// only a hit is searched again at full size. A quarter of the pixels over half the levels:
+// about a seventh of the cost. A face sliding in from the edge is seen by the coarse look from
+// its first full-size hit on with thresholds down to about -0.5 (faces between two pyramid
+// levels score lower); the margin below that costs no false hits on the moving test pattern.
+// Faces too small for the halved frame (under about 170 pixels of the frame as the whole search
+// sees it: the 80-pixel window doubled, with a margin) are caught by the full search every
+// idleWholeInterval frames, and followed from then on.
+constexpr double coarseScale = 0.5;
+constexpr double coarseThreshold = -1.0;
+constexpr int idleWholeInterval = 25;
 
 // Picks the largest box: the person in front of the camera.
 bool pickLargest(const std::vector<dlib::rect_detection> &found, dlib::rectangle *box,
@@ -54,12 +66,27 @@ FaceFinder::FaceFinder() : m_wholeDetector(dlib::get_frontal_face_detector())
     for (unsigned long i = 0; i < m_wholeDetector.num_detectors(); ++i)
         weights.push_back(m_wholeDetector.get_w(i));
     m_nearDetector = Detector(scanner, m_wholeDetector.get_overlap_tester(), weights);
+
+    const Detector::image_scanner_type &whole = m_wholeDetector.get_scanner();
+    CoarseDetector::image_scanner_type coarse;
+    coarse.set_detection_window_size(whole.get_detection_window_width(),
+                                     whole.get_detection_window_height());
+    coarse.set_padding(whole.get_padding());
+    coarse.set_cell_size(whole.get_cell_size());
+    coarse.set_nuclear_norm_regularization_strength(
+        whole.get_nuclear_norm_regularization_strength());
+    coarse.set_min_pyramid_layer_size(whole.get_min_pyramid_layer_width(),
+                                      whole.get_min_pyramid_layer_height());
+    coarse.set_max_pyramid_levels(whole.get_max_pyramid_levels());
+    m_coarseDetector = CoarseDetector(coarse, m_wholeDetector.get_overlap_tester(), weights);
+    reset();
 }
 
 void FaceFinder::reset()
 {
     m_last = cv::Rect();
-    m_framesSinceWhole = 0;
+    // A new sequence starts with a full search, whatever the coarse look would say.
+    m_framesSinceWhole = idleWholeInterval;
 }
 
 bool FaceFinder::find(const cv::Mat &grey, cv::Rect *face, double *score)
@@ -69,13 +96,15 @@ bool FaceFinder::find(const cv::Mat &grey, cv::Rect *face, double *score)
         return false;
     }
     bool found = false;
-    if (!m_last.empty() && m_framesSinceWhole < wholeSearchInterval) {
+    if (!m_last.empty() && m_framesSinceWhole < wholeSearchInterval)
         found = searchNear(grey, face, score);
-        ++m_framesSinceWhole;
-    }
-    if (!found) {
+    // A followed face that was lost is searched for in the whole frame at once.
+    const bool wholeDue = !m_last.empty() || m_framesSinceWhole >= idleWholeInterval;
+    if (!found && (wholeDue || glimpse(grey))) {
         found = searchWhole(grey, 1.0, face, score);
         m_framesSinceWhole = 0;
+    } else {
+        ++m_framesSinceWhole;
     }
     if (found && !m_last.empty())
         *face = steadied(m_last, *face);
@@ -124,6 +153,18 @@ bool FaceFinder::searchWhole(const cv::Mat &grey, double upscale, cv::Rect *face
         return false;
     *face = toCv(box, scale, cv::Point());
     return true;
+}
+
+bool FaceFinder::glimpse(const cv::Mat &grey)
+{
+    const double scale = std::min(coarseScale, coarseScale * wholeMaxWidth / grey.cols);
+    cv::Mat image;
+    cv::resize(grey, image, cv::Size(), scale, scale, cv::INTER_AREA);
+    if (image.cols < 80 || image.rows < 80)
+        return true;
+    std::vector<dlib::rect_detection> found;
+    m_coarseDetector(dlib::cv_image<unsigned char>(image), found, coarseThreshold);
+    return !found.empty();
 }
 
 bool FaceFinder::searchNear(const cv::Mat &grey, cv::Rect *face, double *score)

@@ -6,7 +6,9 @@
 
 // Finds the face box in the frames of one source with dlib's HOG face detector. The whole
 // frame is searched only when no face is being followed (and every so often to catch a
-// face that came closer); otherwise a region around the last face is searched at a reduced
+// face that came closer); while none is followed, a coarse look at the halved frame decides
+// whether the full search is worth it, so a video without a face costs a fraction of a
+// search per frame. Otherwise a region around the last face is searched at a reduced
 // scale over a few pyramid levels, which is many times cheaper. Small wobbles of the box of a
 // followed face are damped, which steadies the landmarks. A frame without contrast is
 // rejected without a search. Not thread-safe; one finder per processor.
@@ -29,13 +31,18 @@ public:
 private:
     bool searchWhole(const cv::Mat &grey, double upscale, cv::Rect *face, double *score);
     bool searchNear(const cv::Mat &grey, cv::Rect *face, double *score);
+    // True when the frame may hold a face, by a cheap search of the reduced frame.
+    bool glimpse(const cv::Mat &grey);
     static bool featureless(const cv::Mat &grey);
     static cv::Rect steadied(const cv::Rect &last, const cv::Rect &found);
 
     using Detector = dlib::frontal_face_detector;
+    // The face detector's filters over a pyramid of 2/3 steps instead of 5/6: half the pixels.
+    using CoarseDetector = dlib::object_detector<dlib::scan_fhog_pyramid<dlib::pyramid_down<3>>>;
     Detector m_wholeDetector;
+    CoarseDetector m_coarseDetector;
     Detector m_nearDetector;
     cv::Rect m_last;
-    int m_framesSinceWhole = 0;
+    int m_framesSinceWhole = 0; // set by the constructor's reset()
     int m_wholeSearches = 0;
 };

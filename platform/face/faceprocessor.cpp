@@ -87,7 +87,7 @@ FaceProcessor::FaceProcessor(QObject *parent)
     : QObject(parent), m_pose(new HeadPoseEstimator), m_aus(new AuEstimator),
       m_stillAus(new AuEstimator)
 {
-    m_predictor = LandmarkModel::shared();
+    m_landmarks = LandmarkModel::shared();
     try {
         m_finder.reset(new FaceFinder);
     } catch (const std::exception &e) {
@@ -178,7 +178,7 @@ FaceDetection FaceProcessor::analyse(const cv::Mat &frame, qint64 timestampMs, b
     failed.timestamp = timestampMs;
     FaceDetection detection = failed;
     m_lastAlignedFace.release();
-    if (frame.empty() || !m_predictor || !m_finder)
+    if (frame.empty() || !m_landmarks || !m_finder)
         return failed;
     try {
         const cv::Mat grey = toGrey(frame);
@@ -208,12 +208,9 @@ bool FaceProcessor::measure(const cv::Mat &frame, const cv::Mat &grey, bool stil
     if (!found)
         return false;
 
-    const dlib::rectangle rect(box.x, box.y, box.x + box.width - 1, box.y + box.height - 1);
-    const dlib::full_object_detection shape =
-        (*m_predictor)(dlib::cv_image<unsigned char>(grey), rect);
-    std::vector<cv::Point2f> points;
-    for (unsigned long i = 0; i < shape.num_parts(); ++i)
-        points.emplace_back(float(shape.part(i).x()), float(shape.part(i).y()));
+    const std::vector<cv::Point2f> points = m_landmarks->fit(grey, box);
+    if (int(points.size()) != m_landmarks->pointCount())
+        return false;
 
     HeadPoseEstimator::Pose pose;
     HeadPoseEstimator stillPose;

@@ -13,10 +13,7 @@
 class FaceFinder;
 class HeadPoseEstimator;
 class AuEstimator;
-
-namespace dlib {
-class shape_predictor;
-}
+class LandmarkModel;
 
 // Finds a face in a frame and measures it: 68 landmarks and both pupils, head pose, gaze and
 // 18 action units. One processor serves one source: frames of a video come in time order on
@@ -83,7 +80,7 @@ private:
     FaceDetection analyse(const cv::Mat &frame, qint64 timestampMs, bool still);
     bool measure(const cv::Mat &frame, const cv::Mat &grey, bool still, FaceDetection *detection);
 
-    std::shared_ptr<const dlib::shape_predictor> m_predictor;
+    std::shared_ptr<const LandmarkModel> m_landmarks;
     std::unique_ptr<FaceFinder> m_finder;
     std::unique_ptr<HeadPoseEstimator> m_pose;
     std::unique_ptr<AuEstimator> m_aus;

@@ -6,7 +6,12 @@
 
 #include <utility>
 
-ImageProcessingThread2::ImageProcessingThread2(QObject *parent) : KXThread(parent) { }
+ImageProcessingThread2::ImageProcessingThread2(QObject *parent) : KXThread(parent)
+{
+    // Work comes only through submit(), which wakes the loop; polling would only wake an idle
+    // program.
+    setPolling(false);
+}
 
 ImageProcessingThread2::~ImageProcessingThread2()
 {

@@ -10,9 +10,9 @@
 // A worker that takes frames one at a time.
 //
 // processFrame() hands a copy of a frame to the worker and wakes it; the worker thread then
-// calls processJob() with that frame. Only the latest frame waits: a frame handed over while
-// another is still pending replaces it, so a slow job never builds a backlog. An empty frame
-// is a submission too (processJob() runs with an empty matrix).
+// calls processJob() with that frame. It does not poll (see KXThread::setPolling). Only the latest
+// frame waits: a frame handed over while another is still pending replaces it, so a slow job never
+// builds a backlog. An empty frame is a submission too (processJob() runs with an empty matrix).
 //
 // Threading contract: processFrame, clearPendingFrame and hasPendingFrame may be called from
 // any thread; processJob runs on the worker thread only, one call at a time, without the

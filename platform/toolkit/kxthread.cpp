@@ -78,6 +78,20 @@ void KXThread::setIdleInterval(int ms)
     m_idleInterval = qMax(1, ms);
 }
 
+bool KXThread::isPolling() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_polling;
+}
+
+void KXThread::setPolling(bool on)
+{
+    QMutexLocker locker(&m_mutex);
+    m_polling = on;
+    // A loop asleep on the old setting picks up the new one.
+    m_wake.wakeAll();
+}
+
 namespace {
 
 template<typename Step>
@@ -99,7 +113,7 @@ void KXThread::run()
     guarded("startwork", [this] { startwork(); });
     while (isWorking()) {
         guarded("process", [this] { process(); });
-        waitForWork(idleInterval());
+        waitForWork(isPolling() ? idleInterval() : -1);
     }
     guarded("endwork", [this] { endwork(); });
 }
@@ -114,7 +128,7 @@ bool KXThread::waitForWork(int ms)
 {
     QMutexLocker locker(&m_mutex);
     if (!m_wakePending && m_working)
-        m_wake.wait(&m_mutex, ulong(qMax(0, ms)));
+        m_wake.wait(&m_mutex, ms < 0 ? ULONG_MAX : ulong(ms));
     const bool woken = m_wakePending || !m_working;
     m_wakePending = false;
     return woken;

@@ -11,6 +11,8 @@
 // finish() has been asked for. Between two process() calls the loop pauses for up to
 // idleInterval() ms, and returns at once when wakeWork() (or finish()) was called in the
 // meantime, so an idle worker sleeps instead of spinning and a woken one reacts at once.
+// A worker whose every job comes with wakeWork() turns polling off: then the loop sleeps
+// until it is woken, and an idle program is not woken a hundred times a second for nothing.
 // A finished worker can be started again with initAndStart().
 //
 // Threading contract: initAndStart, startProcessing, finish, wakeWork, isWorking and the
@@ -41,6 +43,9 @@ public:
 
     int idleInterval() const;
     void setIdleInterval(int ms);
+    // On (the default): process() every idleInterval() ms at the latest. Off: only when woken.
+    bool isPolling() const;
+    void setPolling(bool on);
 
 protected:
     void run() override;
@@ -48,8 +53,8 @@ protected:
     virtual void process();
     virtual void endwork();
 
-    // Waits up to ms for wakeWork() or finish(). True when woken (or finished), false on
-    // time-out. Clears the wake mark it consumes.
+    // Waits up to ms (without end when negative) for wakeWork() or finish(). True when
+    // woken (or finished), false on time-out. Clears the wake mark it consumes.
     bool waitForWork(int ms);
 
 private:
@@ -58,4 +63,5 @@ private:
     bool m_working = false;
     bool m_wakePending = false;
     int m_idleInterval = 5;
+    bool m_polling = true;
 };

@@ -9,8 +9,6 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include <dlib/image_processing/shape_predictor.h>
-
 #include <functional>
 
 Q_DECLARE_METATYPE(cv::Mat)
@@ -270,7 +268,7 @@ void TestFaceProcessor::oneModelPerProcess()
     QCOMPARE(LandmarkModel::loadCount(), 1);
     const auto model = LandmarkModel::shared();
     QVERIFY(model);
-    QCOMPARE(model->num_parts(), 68ul);
+    QCOMPARE(model->pointCount(), 68);
     QVERIFY(model.use_count() >= 5);
     for (auto &processor : processors)
         QVERIFY(processor->detectSingle(photo("b_happy.jpg")).success);

@@ -149,6 +149,7 @@ private slots:
     void restartWithoutWaiting();
     void startProcessingStartsAFinishedWorker();
     void idleWorkersDoNotSpin();
+    void workerWithoutPollingSleepsUntilWoken();
     void framesRunOnTheWorker();
     void latestFrameWins();
     void pendingFrameCanBeCleared();
@@ -211,6 +212,37 @@ void TestKXThread::startProcessingStartsAFinishedWorker()
     worker.startProcessing();
     QVERIFY(worker.started.waitFor(2));
     QVERIFY(worker.isWorking());
+}
+
+void TestKXThread::workerWithoutPollingSleepsUntilWoken()
+{
+    CountingThread worker;
+    worker.setPolling(false);
+    QVERIFY(!worker.isPolling());
+    worker.initAndStart();
+    QVERIFY(worker.processed.waitFor(1));
+    // A polling worker would be called about 60 times in this while.
+    QTest::qSleep(300);
+    QCOMPARE(worker.processed.value(), 1);
+    worker.wakeWork();
+    QVERIFY(worker.processed.waitFor(2));
+    worker.wakeWork();
+    QVERIFY(worker.processed.waitFor(3));
+    // Turning polling on again reaches a loop already asleep.
+    worker.setPolling(true);
+    QVERIFY(worker.processed.waitFor(10));
+    worker.finish();
+    QVERIFY(worker.wait(5000));
+    QCOMPARE(worker.ended.value(), 1);
+
+    // A frame worker needs no polling: a frame handed over still runs at once.
+    FrameRecorder frames;
+    QVERIFY(!frames.isPolling());
+    frames.initAndStart();
+    QVERIFY(frames.started.waitFor(1));
+    frames.processFrame(grey(7));
+    QVERIFY(frames.jobs.waitFor(1));
+    QCOMPARE(frames.values(), QList<int> { 7 });
 }
 
 void TestKXThread::idleWorkersDoNotSpin()
