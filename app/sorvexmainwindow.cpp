@@ -1,18 +1,22 @@
 #include "sorvexmainwindow.h"
 
+#include "afeprocessingthread.h"
 #include "apphelper.h"
 #include "applicationmodel.h"
 #include "autorunhelper.h"
 #include "camerawatcher.h"
 #include "emotionvocabulary.h"
+#include "facedetectioncsv.h"
 #include "ipcamera.h"
 #include "languagecontext.h"
 #include "mainmenu.h"
 #include "mediahelper.h"
 #include "placeholdertab.h"
+#include "sorvexmodel.h"
 #include "sorvexsettings.h"
 #include "starttab.h"
 #include "tab.h"
+#include "videoanalysiswidget.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -156,16 +160,24 @@ void SorvexMainWindow::openSource(const QString &source)
         m_tabs->setCurrentWidget(open);
         return;
     }
-    const QFileInfo info(source);
-    if (!info.exists()) {
+    auto *tab = new VideoAnalysisWidget;
+    if (!tab->open(source)) {
+        delete tab;
         AppHelper::warningMessage(
             QCoreApplication::translate("VideoAnalysisWidget", "Ошибка при открытии") +
                 QLatin1Char('\n') + source,
             QString(), QMessageBox::Warning);
         return;
     }
-    auto *tab = new PlaceholderTab(PlaceholderTab::Source, source);
+    if (tab->table()->count() == 0) {
+        // A closed analysis tab leaves the shared worker stopped.
+        AfeProcessingThread *worker = SorvexModel::processingThread();
+        if (!worker->isWorking())
+            worker->initAndStart();
+        worker->openFile(source);
+    }
     SorvexSettings::instance()->addRecentSource(source);
+    const QFileInfo info(source);
     QString labelSource;
     QString icon;
     if (info.isDir()) {
@@ -176,7 +188,21 @@ void SorvexMainWindow::openSource(const QString &source)
         icon = isImageSuffix(info.suffix()) ? QStringLiteral(":/images/image-outline.svg")
                                             : QStringLiteral(":/images/file-video-outline.svg");
     }
+    connect(tab, &BaseAnalysisWidget::titleChanged, this,
+            [this, tab](const QString &previous) { rekeyTab(tab, previous); });
     addOrSelectTab(labelSource, icon, tab);
+}
+
+void SorvexMainWindow::rekeyTab(Tab *tab, const QString &previous)
+{
+    // A tab that followed the shared worker to another source is keyed by what it shows.
+    if (m_tabMap.value(previous) == tab)
+        m_tabMap.remove(previous);
+    if (!m_tabMap.contains(tab->title()))
+        m_tabMap.insert(tab->title(), tab);
+    const QFileInfo info(tab->title());
+    const QString label = info.isDir() ? QDir(tab->title()).dirName() : info.fileName();
+    m_tabs->setTabText(m_tabs->indexOf(tab), QFileInfo(label).completeBaseName());
 }
 
 void SorvexMainWindow::openCamera()
@@ -206,9 +232,13 @@ void SorvexMainWindow::closeTab(int index)
         return;
     // Found by the widget: a tab's title may have changed since it was entered.
     const QString key = m_tabMap.key(tab);
-    if (!m_tabMap.contains(key) || m_tabMap.value(key) != tab)
+    const bool mapped = m_tabMap.contains(key) && m_tabMap.value(key) == tab;
+    // An analysis tab that followed the worker to a source shown by another tab has no key
+    // of its own, and still closes.
+    if (!mapped && !qobject_cast<BaseAnalysisWidget *>(tab))
         return;
-    m_tabMap.remove(key);
+    if (mapped)
+        m_tabMap.remove(key);
     // Taken out of the tab widget first, so the menu swap runs while the tab is whole.
     m_tabs->removeTab(index);
     delete tab;

@@ -109,7 +109,8 @@ cv::Mat AfeProcessingThread::neutralFace()
 bool AfeProcessingThread::openFile(const QString &path)
 {
     cancelJob();
-    if (!QFileInfo(path).isFile())
+    // An image folder is read like a video, one image per frame.
+    if (!QFileInfo::exists(path))
         return false;
     QMutexLocker lock(&m_jobLock);
     if (path != m_currentFile)

@@ -56,8 +56,8 @@ public:
     // The AU names of FaceProcessor::AUNames in key order.
     static QStringList auNames();
 
-    // Starts the analysis of a whole video. False for a missing file, a file that cannot
-    // be opened and one without a positive frame rate or frames; the previous job is
+    // Starts the analysis of a whole video or image folder. False for a missing file, a file
+    // that cannot be opened and one without a positive frame rate or frames; the previous job is
     // cancelled in every case. Does not restart a finished worker.
     bool openFile(const QString &path);
     // Recomputes the six emotion columns of table from its rows and the current file's

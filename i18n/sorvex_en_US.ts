@@ -484,6 +484,38 @@
         <source>Ошибка при открытии</source>
         <translation>Error while opening</translation>
     </message>
+    <message>
+        <source>Низкая точность данных</source>
+        <translation>Low data accuracy</translation>
+    </message>
+    <message>
+        <source>Точность распознавания эмоций низкая. Желаете выполнить рассчет для уточнения данных?</source>
+        <translation>The emotion recognition accuracy is low. Do you want to recalculate to refine the data?</translation>
+    </message>
+    <message>
+        <source>Добавить видео целиком в очередь</source>
+        <translation>Add the whole video to the queue</translation>
+    </message>
+    <message>
+        <source>Добавить в очередь</source>
+        <translation>Add to the queue</translation>
+    </message>
+    <message>
+        <source>Настроить графики</source>
+        <translation>Configure graphs</translation>
+    </message>
+    <message>
+        <source>Имя фрагмента не может быть именем папки:</source>
+        <translation>The fragment name cannot be a folder name:</translation>
+    </message>
+    <message>
+        <source>Exporting</source>
+        <translation>Exporting</translation>
+    </message>
+    <message>
+        <source>No good frames. Please choose the neutral frame by yourself</source>
+        <translation>No good frames. Please choose the neutral frame by yourself</translation>
+    </message>
 </context>
 <context>
     <name>ViewMenu</name>
@@ -517,6 +549,156 @@
     <message>
         <source>Полный путь до файла</source>
         <translation>Full path to the file</translation>
+    </message>
+</context>
+<context>
+    <name>FaceFrameViewer</name>
+    <message>
+        <source>Задать как нейтральное выражение лица</source>
+        <translation>Set as the neutral facial expression</translation>
+    </message>
+    <message>
+        <source>Показать лучшие кадры</source>
+        <translation>Show the best frames</translation>
+    </message>
+    <message>
+        <source>Задавить эмоцию</source>
+        <translation>Suppress emotion</translation>
+    </message>
+</context>
+<context>
+    <name>BaseAnalysisWidget</name>
+    <message>
+        <source>Расчёт</source>
+        <translation>Calculation</translation>
+    </message>
+    <message>
+        <source>Пересчитать</source>
+        <translation>Recalculate</translation>
+    </message>
+    <message>
+        <source>Перегрузить классификатор эмоций</source>
+        <translation>Reload the emotion classifier</translation>
+    </message>
+    <message>
+        <source>Пересчитать эмоции</source>
+        <translation>Recalculate emotions</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicsConfigurationWidget</name>
+    <message>
+        <source>Все эмоции</source>
+        <translation>All emotions</translation>
+    </message>
+    <message>
+        <source>Все двигательные юниты</source>
+        <translation>All action units</translation>
+    </message>
+    <message>
+        <source>Все углы</source>
+        <translation>All angles</translation>
+    </message>
+    <message>
+        <source>Данные трекера</source>
+        <translation>Tracker data</translation>
+    </message>
+    <message>
+        <source>Все данные NPD</source>
+        <translation>All NPD data</translation>
+    </message>
+    <message>
+        <source>Наклон по вертикали (x)</source>
+        <translation>Vertical tilt (x)</translation>
+    </message>
+    <message>
+        <source>Поворот по горизонтали (y)</source>
+        <translation>Horizontal turn (y)</translation>
+    </message>
+    <message>
+        <source>Вращение головы (z)</source>
+        <translation>Head roll (z)</translation>
+    </message>
+    <message>
+        <source>Взгляд (x)</source>
+        <translation>Gaze (x)</translation>
+    </message>
+    <message>
+        <source>Взгляд (y)</source>
+        <translation>Gaze (y)</translation>
+    </message>
+    <message>
+        <source>Левый зрачок (mm)</source>
+        <translation>Left pupil (mm)</translation>
+    </message>
+    <message>
+        <source>Правый зрачок (mm)</source>
+        <translation>Right pupil (mm)</translation>
+    </message>
+    <message>
+        <source>concentration</source>
+        <translation>concentration</translation>
+    </message>
+    <message>
+        <source>meditation</source>
+        <translation>meditation</translation>
+    </message>
+</context>
+<context>
+    <name>RenderListWidget</name>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Начало</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Конец</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Эмоции</source>
+        <translation>Emotions</translation>
+    </message>
+    <message>
+        <source>Маска</source>
+        <translation>Mask</translation>
+    </message>
+    <message>
+        <source>Экспорт</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Экспортировать</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Fragment</source>
+        <translation>Fragment</translation>
+    </message>
+</context>
+<context>
+    <name>NeutralFaceWidget</name>
+    <message>
+        <source>Нейтральный кадр не выбран</source>
+        <translation>No neutral frame chosen</translation>
+    </message>
+    <message>
+        <source>Нейтральный кадр</source>
+        <translation>Neutral frame</translation>
+    </message>
+</context>
+<context>
+    <name>BestNeutralFramesDialog</name>
+    <message>
+        <source>Выберите нейтральный кадр</source>
+        <translation>Choose the neutral frame</translation>
     </message>
 </context>
 </TS>

@@ -484,6 +484,38 @@
         <source>Ошибка при открытии</source>
         <translation>Ошибка при открытии</translation>
     </message>
+    <message>
+        <source>Низкая точность данных</source>
+        <translation>Низкая точность данных</translation>
+    </message>
+    <message>
+        <source>Точность распознавания эмоций низкая. Желаете выполнить рассчет для уточнения данных?</source>
+        <translation>Точность распознавания эмоций низкая. Желаете выполнить рассчет для уточнения данных?</translation>
+    </message>
+    <message>
+        <source>Добавить видео целиком в очередь</source>
+        <translation>Добавить видео целиком в очередь</translation>
+    </message>
+    <message>
+        <source>Добавить в очередь</source>
+        <translation>Добавить в очередь</translation>
+    </message>
+    <message>
+        <source>Настроить графики</source>
+        <translation>Настроить графики</translation>
+    </message>
+    <message>
+        <source>Имя фрагмента не может быть именем папки:</source>
+        <translation>Имя фрагмента не может быть именем папки:</translation>
+    </message>
+    <message>
+        <source>Exporting</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>No good frames. Please choose the neutral frame by yourself</source>
+        <translation>Подходящих кадров нет. Пожалуйста, выберите нейтральный кадр сами</translation>
+    </message>
 </context>
 <context>
     <name>ViewMenu</name>
@@ -517,6 +549,156 @@
     <message>
         <source>Полный путь до файла</source>
         <translation>Полный путь до файла</translation>
+    </message>
+</context>
+<context>
+    <name>FaceFrameViewer</name>
+    <message>
+        <source>Задать как нейтральное выражение лица</source>
+        <translation>Задать как нейтральное выражение лица</translation>
+    </message>
+    <message>
+        <source>Показать лучшие кадры</source>
+        <translation>Показать лучшие кадры</translation>
+    </message>
+    <message>
+        <source>Задавить эмоцию</source>
+        <translation>Задавить эмоцию</translation>
+    </message>
+</context>
+<context>
+    <name>BaseAnalysisWidget</name>
+    <message>
+        <source>Расчёт</source>
+        <translation>Расчёт</translation>
+    </message>
+    <message>
+        <source>Пересчитать</source>
+        <translation>Пересчитать</translation>
+    </message>
+    <message>
+        <source>Перегрузить классификатор эмоций</source>
+        <translation>Перегрузить классификатор эмоций</translation>
+    </message>
+    <message>
+        <source>Пересчитать эмоции</source>
+        <translation>Пересчитать эмоции</translation>
+    </message>
+</context>
+<context>
+    <name>GraphicsConfigurationWidget</name>
+    <message>
+        <source>Все эмоции</source>
+        <translation>Все эмоции</translation>
+    </message>
+    <message>
+        <source>Все двигательные юниты</source>
+        <translation>Все двигательные юниты</translation>
+    </message>
+    <message>
+        <source>Все углы</source>
+        <translation>Все углы</translation>
+    </message>
+    <message>
+        <source>Данные трекера</source>
+        <translation>Данные трекера</translation>
+    </message>
+    <message>
+        <source>Все данные NPD</source>
+        <translation>Все данные NPD</translation>
+    </message>
+    <message>
+        <source>Наклон по вертикали (x)</source>
+        <translation>Наклон по вертикали (x)</translation>
+    </message>
+    <message>
+        <source>Поворот по горизонтали (y)</source>
+        <translation>Поворот по горизонтали (y)</translation>
+    </message>
+    <message>
+        <source>Вращение головы (z)</source>
+        <translation>Вращение головы (z)</translation>
+    </message>
+    <message>
+        <source>Взгляд (x)</source>
+        <translation>Взгляд (x)</translation>
+    </message>
+    <message>
+        <source>Взгляд (y)</source>
+        <translation>Взгляд (y)</translation>
+    </message>
+    <message>
+        <source>Левый зрачок (mm)</source>
+        <translation>Левый зрачок (mm)</translation>
+    </message>
+    <message>
+        <source>Правый зрачок (mm)</source>
+        <translation>Правый зрачок (mm)</translation>
+    </message>
+    <message>
+        <source>concentration</source>
+        <translation>concentration</translation>
+    </message>
+    <message>
+        <source>meditation</source>
+        <translation>meditation</translation>
+    </message>
+</context>
+<context>
+    <name>RenderListWidget</name>
+    <message>
+        <source>Имя</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Начало</source>
+        <translation>Начало</translation>
+    </message>
+    <message>
+        <source>Конец</source>
+        <translation>Конец</translation>
+    </message>
+    <message>
+        <source>Эмоции</source>
+        <translation>Эмоции</translation>
+    </message>
+    <message>
+        <source>Маска</source>
+        <translation>Маска</translation>
+    </message>
+    <message>
+        <source>Экспорт</source>
+        <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>Экспортировать</source>
+        <translation>Экспортировать</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Fragment</source>
+        <translation>Фрагмент</translation>
+    </message>
+</context>
+<context>
+    <name>NeutralFaceWidget</name>
+    <message>
+        <source>Нейтральный кадр не выбран</source>
+        <translation>Нейтральный кадр не выбран</translation>
+    </message>
+    <message>
+        <source>Нейтральный кадр</source>
+        <translation>Нейтральный кадр</translation>
+    </message>
+</context>
+<context>
+    <name>BestNeutralFramesDialog</name>
+    <message>
+        <source>Выберите нейтральный кадр</source>
+        <translation>Выберите нейтральный кадр</translation>
     </message>
 </context>
 </TS>

@@ -26,6 +26,8 @@ ProgressDialog::ProgressDialog(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_bar, 0);
     layout->addWidget(m_cancel, 100, Qt::AlignHCenter | Qt::AlignTop);
 
+    // Explicitly hidden, so that showing the parent later does not show the overlay too.
+    hide();
     connect(m_cancel, &QPushButton::clicked, this, [this] {
         hide();
         emit canceled();

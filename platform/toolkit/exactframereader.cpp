@@ -1,6 +1,21 @@
 #include "exactframereader.h"
 
+#include "imageconversions.h"
+
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QStringList imageSuffixes { "jpg", "png", "jpeg", "bmp" };
+
+bool isImageFile(const QFileInfo &info)
+{
+    return info.isFile() && imageSuffixes.contains(info.suffix().toLower());
+}
+
+} // namespace
 
 ExactFrameReader::ExactFrameReader(const QString &path)
 {
@@ -10,6 +25,9 @@ ExactFrameReader::ExactFrameReader(const QString &path)
 bool ExactFrameReader::open(const QString &path)
 {
     release();
+    const QFileInfo info(path);
+    if (info.isDir() || isImageFile(info))
+        return openImages(path);
     try {
         if (!m_capture.open(path.toStdString(), cv::CAP_FFMPEG))
             return false;
@@ -22,8 +40,32 @@ bool ExactFrameReader::open(const QString &path)
     return true;
 }
 
+bool ExactFrameReader::openImages(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        const QFileInfoList files =
+            QDir(path).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo &file : files) {
+            if (isImageFile(file))
+                m_images << file.absoluteFilePath();
+        }
+    } else {
+        m_images << info.absoluteFilePath();
+    }
+    m_count = m_images.size();
+    if (m_count > 0) {
+        cv::Mat first;
+        read(0, first);
+        m_imageSize = QSize(first.cols, first.rows);
+    }
+    return m_count > 0;
+}
+
 void ExactFrameReader::release()
 {
+    m_images.clear();
+    m_imageSize = QSize();
     try {
         m_capture.release();
     } catch (const cv::Exception &) { }
@@ -34,7 +76,7 @@ void ExactFrameReader::release()
 
 bool ExactFrameReader::isOpened() const
 {
-    return m_capture.isOpened();
+    return !m_images.isEmpty() || m_capture.isOpened();
 }
 
 int ExactFrameReader::frameCount() const
@@ -44,6 +86,8 @@ int ExactFrameReader::frameCount() const
 
 double ExactFrameReader::fps() const
 {
+    if (!m_images.isEmpty())
+        return 1.0;
     return isOpened() ? m_capture.get(cv::CAP_PROP_FPS) : 0.0;
 }
 
@@ -51,6 +95,8 @@ QSize ExactFrameReader::frameSize() const
 {
     if (!isOpened())
         return QSize();
+    if (!m_images.isEmpty())
+        return m_imageSize;
     return QSize(int(m_capture.get(cv::CAP_PROP_FRAME_WIDTH)),
                  int(m_capture.get(cv::CAP_PROP_FRAME_HEIGHT)));
 }
@@ -60,6 +106,13 @@ bool ExactFrameReader::read(int index, cv::Mat &frame)
     frame.release();
     if (!isOpened() || index < 0)
         return false;
+    if (!m_images.isEmpty()) {
+        if (index >= m_images.size())
+            return false;
+        frame = imgread(m_images.at(index));
+        m_next = index + 1;
+        return !frame.empty();
+    }
     try {
         if (index != m_next || m_positionUnknown) {
             // After a failed read the decoder's position is not known: seek again.

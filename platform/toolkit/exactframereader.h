@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <opencv2/videoio.hpp>
 
@@ -11,6 +12,9 @@
 // retrieve() hands back frame p-1 (or a stale frame for p = 0 after earlier reads), while
 // a seek followed by read() is exact. Every place that fetches "the frame at p" goes
 // through this class: it seeks only when p is not the next frame, then reads.
+//
+// An image folder (its image files in name order) and a single image file read the same
+// way, one image per frame, at one frame per second.
 //
 // Not thread-safe: one reader per thread, as with cv::VideoCapture itself. OpenCV
 // exceptions are caught here and reported as failures.
@@ -38,7 +42,11 @@ public:
     bool readNext(cv::Mat &frame);
 
 private:
+    bool openImages(const QString &path);
+
     cv::VideoCapture m_capture;
+    QStringList m_images;
+    QSize m_imageSize;
     int m_next = 0;
     int m_count = 0;
     bool m_positionUnknown = false;

@@ -1,0 +1,169 @@
+#include "afeprocessingthread.h"
+#include "emotionspanelwidget.h"
+#include "facedetectioncsv.h"
+#include "faceframeviewer.h"
+#include "languagecontext.h"
+#include "progressdialog.h"
+#include "sorvexmainwindow.h"
+#include "sorvexmodel.h"
+#include "sorvexsettings.h"
+#include "testsupport.h"
+#include "videoanalysiswidget.h"
+
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Opening sources through the main window: sources that cannot be decoded, a source that
+// vanishes while shown, a single image, and the shared worker that a closed tab stopped.
+class TestVideoOpen final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void undecodableSources_data();
+    void undecodableSources();
+    void missingSourceIsReported();
+    void singleImageGivesOneRow();
+    void vanishedVideoLeavesTheTabReadable();
+    void closedTabsWorkerIsRestarted();
+
+private:
+    VideoAnalysisWidget *current(SorvexMainWindow &window)
+    {
+        return qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
+    }
+    bool copyClip(const QString &to)
+    {
+        return QFile::copy(testsupport::fixture(QStringLiteral("clips/noface.mp4")), to);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void TestVideoOpen::initTestCase()
+{
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+    QVERIFY(m_dir.isValid());
+    SorvexSettings::instance()->setGraphicSmoothing(1);
+}
+
+void TestVideoOpen::undecodableSources_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QFile clip(testsupport::fixture(QStringLiteral("clips/noface.mp4")));
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QByteArray whole = clip.readAll();
+    QTest::newRow("truncated video") << whole.left(whole.size() / 3);
+    QTest::newRow("header only") << whole.left(2000);
+    QTest::newRow("text named mp4") << QByteArray("this is not a video\n");
+    QTest::newRow("empty file") << QByteArray();
+}
+
+void TestVideoOpen::undecodableSources()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".mp4");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    SorvexMainWindow window;
+    window.show();
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    window.openSource(path);
+    VideoAnalysisWidget *tab = current(window);
+    QVERIFY(tab);
+    QCOMPARE(tab->title(), path);
+    // Whatever part of it decodes is analysed; the tab ends readable, never stuck.
+    QTest::qWait(300);
+    if (tab->table()->count() > 0 || finished.count() > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->progressDialog()->isVisible(), 60000);
+    tab->seek(5);
+    tab->panel()->setSelectedIndex(3);
+    QTRY_VERIFY(!tab->faceViewer()->isFetching());
+    QVERIFY(tab->table()->count() <= 100);
+}
+
+void TestVideoOpen::missingSourceIsReported()
+{
+    SorvexMainWindow window;
+    const QString path = m_dir.filePath(QStringLiteral("absent.mp4"));
+    QString text;
+    QTimer::singleShot(0, [&text] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        text = box->text();
+        box->accept();
+    });
+    const int tabs = window.tabWidget()->count();
+    window.openSource(path);
+    QCOMPARE(text, QStringLiteral("Error while opening\n") + path);
+    QCOMPARE(window.tabWidget()->count(), tabs);
+}
+
+void TestVideoOpen::singleImageGivesOneRow()
+{
+    const QString image = m_dir.filePath(QStringLiteral("face.jpg"));
+    QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("faces/a_happy.jpg")), image));
+    SorvexMainWindow window;
+    window.show();
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    window.openSource(image);
+    VideoAnalysisWidget *tab = current(window);
+    QVERIFY(tab);
+    QVERIFY(finished.wait(60000));
+    QTRY_COMPARE(tab->table()->count(), 1);
+    QCOMPARE(tab->table()->doubleValueAt(QStringLiteral("success"), 0), 1.0);
+    QVERIFY(QFileInfo::exists(image + QStringLiteral(".sorvex.csv")));
+}
+
+void TestVideoOpen::vanishedVideoLeavesTheTabReadable()
+{
+    const QString video = m_dir.filePath(QStringLiteral("vanish.mp4"));
+    QVERIFY(copyClip(video));
+    SorvexMainWindow window;
+    window.show();
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    window.openSource(video);
+    VideoAnalysisWidget *tab = current(window);
+    QVERIFY(finished.wait(60000));
+    QTRY_COMPARE(tab->table()->count(), 100);
+    const int rows = tab->panel()->rows().size();
+    QVERIFY(QFile::remove(video));
+    for (int frame : { 10, 90, 50 }) {
+        tab->seek(frame);
+        QTRY_VERIFY(!tab->faceViewer()->isFetching());
+    }
+    tab->panel()->setSelectedIndex(70);
+    QCOMPARE(tab->panel()->rows().size(), rows);
+    QCOMPARE(tab->table()->count(), 100);
+}
+
+void TestVideoOpen::closedTabsWorkerIsRestarted()
+{
+    const QString first = m_dir.filePath(QStringLiteral("first.mp4"));
+    const QString second = m_dir.filePath(QStringLiteral("second.mp4"));
+    QVERIFY(copyClip(first));
+    QVERIFY(copyClip(second));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    SorvexMainWindow window;
+    window.show();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    window.openSource(first);
+    QVERIFY(finished.wait(60000));
+    // Closing the tab stops the shared worker; the next opening starts it again.
+    window.tabWidget()->tabCloseRequested(window.tabWidget()->currentIndex());
+    QVERIFY(!worker->isWorking());
+    window.openSource(second);
+    QVERIFY(worker->isWorking());
+    QVERIFY(finished.wait(60000));
+    QTRY_COMPARE(current(window)->table()->count(), 100);
+}
+
+QTEST_MAIN(TestVideoOpen)
+#include "tst_videoopen.moc"

@@ -1,0 +1,252 @@
+#include "afeprocessingthread.h"
+#include "bestneutralframesdialog.h"
+#include "controlpanel.h"
+#include "emotionspanelwidget.h"
+#include "emotionvocabulary.h"
+#include "facedetectioncsv.h"
+#include "faceframeviewer.h"
+#include "graphicdata.h"
+#include "languagecontext.h"
+#include "neutralfacewidget.h"
+#include "progressdialog.h"
+#include "renderlistwidget.h"
+#include "sorvexmainwindow.h"
+#include "sorvexmodel.h"
+#include "sorvexsettings.h"
+#include "testsupport.h"
+#include "videoanalysiswidget.h"
+#include "videofragment.h"
+
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtCharts/QChartView>
+#include <QtTest>
+
+#include <opencv2/videoio.hpp>
+
+// The road of a new user through the real main window: drop a video, watch its analysis,
+// play, step, pick an interval, choose a neutral frame, suppress an emotion, export a
+// fragment, drop a folder of photographs. Every step leaves a screenshot, per language.
+namespace {
+
+void drop(QWidget *window, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(path) });
+    const QPoint pos = window->rect().center();
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent event(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window, &event);
+}
+
+void mouse(EmotionsPanelWidget *panel, QEvent::Type type, Qt::MouseButton button, int frame)
+{
+    const QPoint pos(int(frame * panel->pixelsPerFrame()) + 1, 60);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, pos, panel->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(panel, &event);
+}
+
+QPushButton *playerButton(ControlPanel *panel, const char *toolTip)
+{
+    const QString text = QCoreApplication::translate("ControlPanel", toolTip);
+    for (QPushButton *button : panel->findChildren<QPushButton *>())
+        if (button->toolTip() == text)
+            return button;
+    return nullptr;
+}
+
+double mean(const QList<int> &values, int from, int to)
+{
+    double sum = 0;
+    int count = 0;
+    for (int i = from; i < to && i < values.size(); ++i) {
+        if (values.at(i) != GraphicData::gap) {
+            sum += values.at(i);
+            ++count;
+        }
+    }
+    return count ? sum / count : 0;
+}
+
+const GraphicData *happyRow(VideoAnalysisWidget *tab)
+{
+    for (const GraphicData *row : tab->panel()->rows())
+        if (row->name == emotionDisplayName(AfeProcessingThread::happy))
+            return row;
+    return nullptr;
+}
+
+} // namespace
+
+class TestVideoWalk final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walk_data();
+    void walk();
+
+private:
+    void shot(QWidget *widget, const QString &step);
+    QString m_language;
+};
+
+void TestVideoWalk::shot(QWidget *widget, const QString &step)
+{
+    QTest::qWait(150);
+    QDir().mkpath(QStringLiteral(SORVEX_SCREENSHOT_DIR));
+    const QString name =
+        QStringLiteral(SORVEX_SCREENSHOT_DIR "/walk-%1-%2.png").arg(m_language, step);
+    QVERIFY(widget->grab().save(name));
+}
+
+void TestVideoWalk::walk_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ru_RU") << QStringLiteral("ru_RU");
+    QTest::newRow("en_US") << QStringLiteral("en_US");
+}
+
+void TestVideoWalk::walk()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    QVERIFY(LanguageContext::setLanguage(language));
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("a-expressions.mp4"));
+    QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("clips/a-expressions.mp4")), video));
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setExportPath(dir.filePath(QStringLiteral("export")));
+    settings->setGraphicSmoothing(1);
+    settings->setVisibleHeaders(QStringLiteral("empty"));
+
+    SorvexMainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+
+    // Drop the clip: its tab opens and the analysis runs under the progress overlay.
+    drop(&window, video);
+    auto *tab = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(tab);
+    QCOMPARE(tab->title(), video);
+    QTRY_VERIFY(tab->progressDialog()->isVisible());
+    QTRY_VERIFY(finished.count() > 0 || tab->table()->count() > 30);
+    shot(&window, QStringLiteral("1-analysing"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 120000);
+    QTRY_VERIFY(!tab->progressDialog()->isVisible());
+    QCOMPARE(tab->table()->count(), 300);
+    const GraphicData *happy = happyRow(tab);
+    QVERIFY(happy);
+    QVERIFY2(mean(happy->values, 100, 150) > mean(happy->values, 0, 75) + 20,
+             qPrintable(QStringLiteral("%1 %2")
+                            .arg(mean(happy->values, 100, 150))
+                            .arg(mean(happy->values, 0, 75))));
+    shot(&window, QStringLiteral("2-rows"));
+
+    // Play a little, pause, step once.
+    ControlPanel *player = tab->controlPanel();
+    playerButton(player, "Проиграть видео")->click();
+    QVERIFY(tab->playTimer()->isActive());
+    QTRY_VERIFY(tab->faceViewer()->requestedPosition() >= 5);
+    playerButton(player, "Пауза")->click();
+    QVERIFY(!tab->playTimer()->isActive());
+    const int at = tab->faceViewer()->requestedPosition();
+    playerButton(player, "Следующий кадр")->click();
+    QCOMPARE(tab->faceViewer()->requestedPosition(), at + 1);
+    shot(&window, QStringLiteral("3-playing"));
+
+    // A right drag over the happy frames shows their pie chart.
+    EmotionsPanelWidget *panel = tab->panel();
+    mouse(panel, QEvent::MouseButtonPress, Qt::LeftButton, 120);
+    mouse(panel, QEvent::MouseButtonRelease, Qt::LeftButton, 120);
+    mouse(panel, QEvent::MouseButtonPress, Qt::RightButton, 100);
+    mouse(panel, QEvent::MouseMove, Qt::RightButton, 149);
+    mouse(panel, QEvent::MouseButtonRelease, Qt::RightButton, 149);
+    QTRY_VERIFY(tab->pieView()->isVisible());
+    QCOMPARE(panel->intervalStart(), 100);
+    shot(&window, QStringLiteral("4-interval"));
+
+    // The export list takes the interval; the export writes its table and video.
+    tab->addSelectionToList();
+    QCOMPARE(tab->renderList()->fragments().size(), 1);
+    tab->exportFragments(tab->renderList()->fragments());
+    const QString name = tab->renderList()->fragments().first()->name;
+    const QString folder = dir.filePath(QStringLiteral("export/a-expressions/") + name + "/");
+    QVERIFY(QFileInfo::exists(folder + name + QStringLiteral(".csv")));
+    cv::VideoCapture exported((folder + name + QStringLiteral(".mp4")).toStdString());
+    QCOMPARE(int(exported.get(cv::CAP_PROP_FRAME_COUNT)), 49);
+    shot(&window, QStringLiteral("5-exported"));
+
+    // A neutral frame chosen among the best frames; the emotion rows are recalculated.
+    const int before = finished.count();
+    bool chose = false;
+    QTimer::singleShot(0, this, [this, &chose] {
+        QTRY_VERIFY(qobject_cast<BestNeutralFramesDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<BestNeutralFramesDialog *>(QApplication::activeModalWidget());
+        dialog->resize(700, 160);
+        shot(dialog, QStringLiteral("6-best-frames"));
+        QVERIFY(!dialog->buttons().isEmpty());
+        dialog->buttons().first()->click();
+        chose = true;
+    });
+    tab->showBestNeutralFrames();
+    QVERIFY(chose);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > before, 60000);
+    QCOMPARE(tab->neutralFaceWidget()->caption(),
+             QCoreApplication::translate("NeutralFaceWidget", "Нейтральный кадр"));
+    QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("a-expressions_neutralFace.png"))));
+    shot(&window, QStringLiteral("7-neutral"));
+
+    // Suppress sadness on a frame; its value there does not rise. (The false sample stays
+    // with the shared worker for the rest of the process, so it must not be happy, which
+    // the next language's walk looks for.)
+    tab->seek(125);
+    QTRY_VERIFY(!tab->faceViewer()->isFetching());
+    const int sadBefore = int(tab->table()->doubleValueAt(QStringLiteral("sadness"), 125));
+    const int afterNeutral = finished.count();
+    tab->faceViewer()->captureFalseSample(QStringLiteral("sadness"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > afterNeutral, 60000);
+    QVERIFY(int(tab->table()->doubleValueAt(QStringLiteral("sadness"), 125)) <= sadBefore);
+    shot(&window, QStringLiteral("8-suppressed"));
+
+    // A folder of photographs: one row per image.
+    const QString photos = dir.filePath(QStringLiteral("photos"));
+    QVERIFY(QDir().mkpath(photos));
+    const QStringList faces = QDir(testsupport::fixture(QStringLiteral("faces")))
+                                  .entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name);
+    for (const QString &face : faces)
+        QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("faces/") + face),
+                            photos + QLatin1Char('/') + face));
+    const int beforeFolder = finished.count();
+    drop(&window, photos);
+    auto *folderTab = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(folderTab && folderTab != tab);
+    QCOMPARE(folderTab->title(), photos);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > beforeFolder, 60000);
+    QTRY_COMPARE(folderTab->table()->count(), faces.size());
+    QCOMPARE(folderTab->panel()->rows().first()->values.size(), faces.size());
+    QVERIFY(QFileInfo::exists(photos + QStringLiteral("/.sorvex.csv")));
+    shot(&window, QStringLiteral("9-photo-folder"));
+    // The video's tab followed the worker to the folder without ending its job; opening the
+    // video again makes a tab for it, on its stored results.
+    QCOMPARE(tab->title(), photos);
+    QCOMPARE(window.tab(photos), folderTab);
+    window.openSource(video);
+    auto *again = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(again && again != tab && again != folderTab);
+    QCOMPARE(again->title(), video);
+    QCOMPARE(again->table()->count(), 300);
+    QCOMPARE(window.tab(video), again);
+}
+
+QTEST_MAIN(TestVideoWalk)
+#include "tst_videowalk.moc"

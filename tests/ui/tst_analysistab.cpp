@@ -1,0 +1,757 @@
+#include "afeprocessingthread.h"
+#include "baseanalysiswidget.h"
+#include "bestneutralframesdialog.h"
+#include "emotionspanelwidget.h"
+#include "emotionvocabulary.h"
+#include "exactframereader.h"
+#include "facedetectioncsv.h"
+#include "faceframeviewer.h"
+#include "facepointsrenderer.h"
+#include "faceprocessor.h"
+#include "graphicdata.h"
+#include "graphicsconfigurationwidget.h"
+#include "languagecontext.h"
+#include "neutralfacewidget.h"
+#include "progressdialog.h"
+#include "renderlistwidget.h"
+#include "sorvexmodel.h"
+#include "sorvexsettings.h"
+#include "testsupport.h"
+#include "texthelper.h"
+#include "videoanalysiswidget.h"
+#include "videofragment.h"
+
+#include "screenframeviewer.h"
+#include "trackrenderer.h"
+
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+namespace {
+
+const int gap = GraphicData::gap;
+
+bool makeVideo(const QString &path, int frames)
+{
+    return testsupport::runFfmpeg(
+        { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+          QStringLiteral("testsrc=size=160x120:rate=25"), QStringLiteral("-frames:v"),
+          QString::number(frames), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path });
+}
+
+// A results table beside video: every row a face, happy = row % 100, pose_Rx 0.1.
+void writeTable(const QString &video, int rows, const QList<int> &failed = {})
+{
+    FaceDetectionCSV table(QString {});
+    for (int row = 0; row < rows; ++row) {
+        table.setValue(row, QStringLiteral("frame"), row);
+        table.setValue(row, QStringLiteral("success"), failed.contains(row) ? 0 : 1);
+        table.setValue(row, QStringLiteral("happy"), row % 100);
+        table.setValue(row, QStringLiteral("pose_Rx"), 0.1);
+        table.setValue(row, QStringLiteral("pose_Ry"), -0.1);
+    }
+    QVERIFY(table.save(video + QStringLiteral(".sorvex.csv"), true));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const GraphicData *rowNamed(EmotionsPanelWidget *panel, const QString &name)
+{
+    for (const GraphicData *row : panel->rows())
+        if (row->name == name)
+            return row;
+    return nullptr;
+}
+
+// Presses the default button of the next message box that comes up.
+void answerNextMessage(QMessageBox::StandardButton button, QString *text = nullptr)
+{
+    QTimer::singleShot(0, [button, text] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    });
+}
+
+// A video tab that is told the frame count of its source.
+class TabProbe : public BaseAnalysisWidget
+{
+public:
+    using BaseAnalysisWidget::addGraphic;
+    using BaseAnalysisWidget::setFrameProvider;
+};
+
+} // namespace
+
+class TestAnalysisTab final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void maskedFrames_data();
+    void maskedFrames();
+    void resampling_data();
+    void resampling();
+    void poseRowsInDegrees();
+    void rowsFollowTheAuSetting();
+    void progressOverlayHiddenUntilStart();
+    void recalcThenCancelRestoresFileAndTable_data();
+    void recalcThenCancelRestoresFileAndTable();
+    void secondRecalcAfterCancel();
+    void twoFinishedJobsReleasePreviousOnce();
+    void recordsOfAnotherSourceAreIgnored();
+    void fragmentNamesAndTimes();
+    void fragmentFlags();
+    void exportWritesTickedFragments();
+    void exportRefusesFolderNames_data();
+    void exportRefusesFolderNames();
+    void graphGroupsStoredAndRestored();
+    void unknownStoredTitlesFallBackToDefaults();
+    void chooserOrderAndClick();
+    void chooserWithoutCandidates();
+    void chooserTimes();
+    void companionsOfAVideo();
+    void reopenDropsEarlierCompanions();
+    void fragmentsStayInsideTheRows_data();
+    void fragmentsStayInsideTheRows();
+    void playbackAndStepping();
+    void lowAccuracyNotice_data();
+    void lowAccuracyNotice();
+    void screenViewerFollowsTheFaceVideo();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_video;
+};
+
+void TestAnalysisTab::initTestCase()
+{
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+    qRegisterMetaType<QList<int>>();
+    QVERIFY(m_dir.isValid());
+    m_video = m_dir.filePath(QStringLiteral("clip.mp4"));
+    QVERIFY(makeVideo(m_video, 100));
+    SorvexSettings::instance()->setGraphicSmoothing(1);
+    SorvexSettings::instance()->setExportPath(m_dir.filePath(QStringLiteral("export")));
+    SorvexModel::instance();
+}
+
+void TestAnalysisTab::init()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setShowAUsInResults(true);
+    settings->setShowPoseAnglesInResults(true);
+    settings->setVisibleHeaders(QStringLiteral("empty"));
+    QFile::remove(m_video + QStringLiteral(".sorvex.csv"));
+}
+
+void TestAnalysisTab::maskedFrames_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QList<double>>("success");
+    QTest::addColumn<QList<int>>("masked");
+    QTest::newRow("below 0.5 is a gap")
+        << QList<double> { 1, 2, 3 } << QList<double> { 1, 0.49, 0.5 } << QList<int> { 1, gap, 3 };
+    QTest::newRow("values truncate toward zero")
+        << QList<double> { 2.9, -2.9 } << QList<double> { 1, 1 } << QList<int> { 2, -2 };
+    QTest::newRow("missing success is a gap")
+        << QList<double> { 5, 6 } << QList<double> { 1 } << QList<int> { 5, gap };
+    QTest::newRow("not a number is a gap")
+        << QList<double> { qQNaN() } << QList<double> { 1 } << QList<int> { gap };
+}
+
+void TestAnalysisTab::maskedFrames()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QList<double>, success);
+    QFETCH(QList<int>, masked);
+    QCOMPARE(BaseAnalysisWidget::maskFailedFrames(values, success), masked);
+}
+
+static QList<int> counting(int n)
+{
+    QList<int> list;
+    for (int i = 0; i < n; ++i)
+        list << i;
+    return list;
+}
+
+void TestAnalysisTab::resampling_data()
+{
+    QTest::addColumn<QList<int>>("values");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("expected");
+    QList<int> doubled;
+    for (int i = 0; i < 10; ++i)
+        doubled << i << i;
+    QList<int> halved;
+    for (int i = 0; i < 20; i += 2)
+        halved << i;
+    QTest::newRow("10 rows to 20 frames") << counting(10) << 20 << doubled;
+    QTest::newRow("20 rows to 10 frames") << counting(20) << 10 << halved;
+    QTest::newRow("frame count 0 keeps the length") << counting(7) << 0 << counting(7);
+    QTest::newRow("empty stays empty") << QList<int> {} << 5 << QList<int> {};
+}
+
+void TestAnalysisTab::resampling()
+{
+    QFETCH(QList<int>, values);
+    QFETCH(int, count);
+    QFETCH(QList<int>, expected);
+    QCOMPARE(BaseAnalysisWidget::resample(values, count), expected);
+}
+
+void TestAnalysisTab::poseRowsInDegrees()
+{
+    writeTable(m_video, 100, { 3 });
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    const QStringList angles = GraphicsConfigurationWidget::angleTitles();
+    const GraphicData *tilt = rowNamed(tab.panel(), angles.at(0));
+    const GraphicData *turn = rowNamed(tab.panel(), angles.at(1));
+    QVERIFY(tilt && turn);
+    QCOMPARE(tilt->values.at(0), 5);
+    QCOMPARE(turn->values.at(0), -5);
+    QCOMPARE(tilt->suffix, QStringLiteral("º"));
+    QCOMPARE(tilt->min, -30);
+    // A frame without a face is a gap in every row.
+    for (const GraphicData *row : tab.panel()->rows())
+        QCOMPARE(row->values.at(3), gap);
+    QCOMPARE(rowNamed(tab.panel(), emotionDisplayName(AfeProcessingThread::happy))->values.at(42),
+             42);
+}
+
+void TestAnalysisTab::rowsFollowTheAuSetting()
+{
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    const int all = tab.panel()->rows().size();
+    SorvexSettings::instance()->setShowAUsInResults(false);
+    QCOMPARE(tab.panel()->rows().size(), all - FaceProcessor::auCount);
+    SorvexSettings::instance()->setShowAUsInResults(true);
+    QCOMPARE(tab.panel()->rows().size(), all);
+}
+
+void TestAnalysisTab::progressOverlayHiddenUntilStart()
+{
+    QWidget parent;
+    ProgressDialog dialog(&parent);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QVERIFY(!dialog.isVisible());
+    dialog.start();
+    QVERIFY(dialog.isVisible());
+    dialog.finish();
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestAnalysisTab::recalcThenCancelRestoresFileAndTable_data()
+{
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("at once") << false;
+    QTest::newRow("while the pass runs") << true;
+}
+
+void TestAnalysisTab::recalcThenCancelRestoresFileAndTable()
+{
+    QFETCH(bool, whileRunning);
+    // Long enough that the pass is still running when the overlay is seen.
+    const QString video = m_dir.filePath(QStringLiteral("long-cancel.mp4"));
+    if (!QFileInfo::exists(video))
+        QVERIFY(makeVideo(video, 2500));
+    writeTable(video, 2500);
+    const QString results = video + QStringLiteral(".sorvex.csv");
+    const QByteArray before = fileBytes(results);
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    FaceDetectionCSV *original = tab.table();
+    const QList<int> happy =
+        rowNamed(tab.panel(), emotionDisplayName(AfeProcessingThread::happy))->values;
+    tab.recalc();
+    QVERIFY(tab.previousTable() == original);
+    if (whileRunning)
+        QTRY_VERIFY(tab.progressDialog()->isVisible());
+    tab.progressDialog()->findChild<QPushButton *>()->click();
+    QCOMPARE(tab.table(), original);
+    QVERIFY(!tab.previousTable());
+    QTRY_COMPARE(tab.faceViewer()->facePointsRenderer()->table(), original);
+    QCOMPARE(rowNamed(tab.panel(), emotionDisplayName(AfeProcessingThread::happy))->values, happy);
+    // Nothing of the cancelled pass may reach the restored table or its file.
+    QTest::qWait(300);
+    QVERIFY(!tab.progressDialog()->isVisible());
+    QCOMPARE(tab.table()->count(), 2500);
+    QCOMPARE(tab.table()->doubleValueAt(QStringLiteral("happy"), 42), 42.0);
+    QCOMPARE(fileBytes(results), before);
+}
+
+void TestAnalysisTab::secondRecalcAfterCancel()
+{
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    FaceDetectionCSV *original = tab.table();
+    tab.recalc();
+    tab.progressDialog()->findChild<QPushButton *>()->click();
+    QCOMPARE(tab.table(), original);
+    // The worker stopped by the cancel starts again, and works on the restored table.
+    tab.recalc();
+    QCOMPARE(tab.previousTable(), original);
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    QVERIFY(finished.wait(60000));
+    QTRY_VERIFY(!tab.previousTable());
+    QCOMPARE(tab.table()->count(), 100);
+}
+
+void TestAnalysisTab::twoFinishedJobsReleasePreviousOnce()
+{
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    QPointer<FaceDetectionCSV> original = tab.table();
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    tab.recalc();
+    QVERIFY(finished.wait(60000));
+    QTRY_VERIFY(original.isNull());
+    QPointer<FaceDetectionCSV> second = tab.table();
+    tab.recalcAfe();
+    QVERIFY(finished.wait(60000));
+    QTest::qWait(100);
+    QVERIFY(!second.isNull());
+    QCOMPARE(tab.table(), second.data());
+    QVERIFY(QFileInfo::exists(m_video + QStringLiteral(".sorvex.csv")));
+}
+
+void TestAnalysisTab::recordsOfAnotherSourceAreIgnored()
+{
+    const QString other = m_dir.filePath(QStringLiteral("other.mp4"));
+    QVERIFY(makeVideo(other, 40));
+    writeTable(m_video, 100);
+    const QString results = m_video + QStringLiteral(".sorvex.csv");
+    const QByteArray before = fileBytes(results);
+    VideoAnalysisWidget mine;
+    QVERIFY(mine.open(m_video));
+    VideoAnalysisWidget theirs;
+    QVERIFY(theirs.open(other));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    if (!worker->isWorking())
+        worker->initAndStart();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    QSignalSpy titles(&mine, &BaseAnalysisWidget::titleChanged);
+    QVERIFY(worker->openFile(other));
+    QVERIFY(finished.wait(60000));
+    QTest::qWait(200);
+    // The tab of the first video followed the worker to the other file: its own table of the
+    // first video and that video's file stay untouched.
+    QCOMPARE(fileBytes(results), before);
+    QCOMPARE(titles.count(), 1);
+    QCOMPARE(mine.title(), other);
+    QCOMPARE(theirs.table()->count(), 40);
+    QCOMPARE(FaceDetectionCSV(other + QStringLiteral(".sorvex.csv")).count(), 40);
+}
+
+void TestAnalysisTab::fragmentNamesAndTimes()
+{
+    RenderListWidget list;
+    for (int i = 0; i < 3; ++i)
+        list.addFragment(new VideoFragment(10, 40, 25));
+    QStringList names;
+    for (VideoFragment *fragment : list.fragments())
+        names << fragment->name;
+    QCOMPARE(names, (QStringList { "Fragment 1", "Fragment 2", "Fragment 3" }));
+    list.removeRow(1);
+    list.addFragment(new VideoFragment(10, 40, 25));
+    QCOMPARE(list.fragments().last()->name, QStringLiteral("Fragment 4"));
+    QCOMPARE(list.fragmentTable()->item(0, 2)->text(),
+             TextHelper::TimeToText(0.4, true) + QStringLiteral(" #10"));
+    QCOMPARE(list.fragmentTable()->item(0, 3)->text(),
+             TextHelper::TimeToText(1.6, true) + QStringLiteral(" #40"));
+    list.fragmentTable()->item(0, 1)->setText(QStringLiteral("intro"));
+    QCOMPARE(list.fragments().first()->name, QStringLiteral("intro"));
+    QVERIFY(!(list.fragmentTable()->item(0, 2)->flags() & Qt::ItemIsEditable));
+}
+
+void TestAnalysisTab::fragmentFlags()
+{
+    RenderListWidget list;
+    list.addFragment(new VideoFragment(0, 5, 25));
+    VideoFragment *fragment = list.fragments().first();
+    list.checkBox(0, 5)->setChecked(true);
+    QCOMPARE(fragment->flags, 2);
+    list.checkBox(0, 4)->setChecked(true);
+    QCOMPARE(fragment->flags, 3);
+    list.checkBox(0, 0)->setChecked(false);
+    QVERIFY(!fragment->enabled);
+}
+
+void TestAnalysisTab::exportWritesTickedFragments()
+{
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(m_video));
+    emit tab.requestAddToList(10, 40);
+    emit tab.requestAddToList(20, 21);
+    emit tab.requestAddToList(50, 60);
+    QList<VideoFragment *> fragments = tab.renderList()->fragments();
+    QCOMPARE(fragments.size(), 3);
+    fragments[0]->name = QStringLiteral("intro");
+    tab.renderList()->checkBox(2, 0)->setChecked(false);
+    QTest::ignoreMessage(QtDebugMsg, "Skip fragment \"Fragment 3\"");
+    tab.exportFragments(fragments);
+    const QString folder = m_dir.filePath(QStringLiteral("export/clip/"));
+    NumericTableCSV csv;
+    QVERIFY(csv.load(folder + QStringLiteral("intro/intro.csv")));
+    QCOMPARE(csv.count(), 31);
+    QCOMPARE(csv.doubleValueAt(QStringLiteral("happy"), 0), 10.0);
+    cv::VideoCapture video((folder + QStringLiteral("intro/intro.mp4")).toStdString());
+    QVERIFY(video.isOpened());
+    QCOMPARE(int(video.get(cv::CAP_PROP_FRAME_COUNT)), 30);
+    QVERIFY(
+        !cv::imread((folder + QStringLiteral("Fragment 2/Fragment 2.png")).toStdString()).empty());
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("Fragment 3")));
+}
+
+void TestAnalysisTab::exportRefusesFolderNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("slash") << QStringLiteral("../../escape");
+    QTest::newRow("backslash") << QStringLiteral("a\\b");
+    QTest::newRow("dot dot") << QStringLiteral("..");
+    QTest::newRow("dot") << QStringLiteral(".");
+}
+
+void TestAnalysisTab::exportRefusesFolderNames()
+{
+    QFETCH(QString, name);
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    emit tab.requestAddToList(10, 20);
+    VideoFragment *fragment = tab.renderList()->fragments().first();
+    fragment->name = name;
+    const QStringList before =
+        QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QString message;
+    answerNextMessage(QMessageBox::Ok, &message);
+    tab.exportFragments({ fragment });
+    QVERIFY(message.contains(name));
+    const QStringList after = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(after, before);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("escape.csv"))));
+}
+
+void TestAnalysisTab::graphGroupsStoredAndRestored()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    QString text;
+    for (int e = 0; e < emotionCount; ++e)
+        text += emotionDisplayName(e) + QLatin1Char(';');
+    text += GraphicsConfigurationWidget::eyeTrackingTitles().first() + QLatin1Char(';');
+    settings->setVisibleHeaders(text);
+    {
+        GraphicsConfigurationWidget dialog(false, false);
+        const QList<QCheckBox *> groups = dialog.groupBoxes();
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(groups.at(0)->checkState(), Qt::Checked);
+        QCOMPARE(groups.at(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(groups.at(2)->checkState(), Qt::Unchecked);
+        dialog.members(groups.at(0)).first()->setChecked(false);
+        QCOMPARE(groups.at(0)->checkState(), Qt::PartiallyChecked);
+        dialog.members(groups.at(0)).first()->setChecked(true);
+        QCOMPARE(groups.at(0)->checkState(), Qt::Checked);
+        QVERIFY(!groups.at(0)->isTristate());
+        groups.at(2)->click();
+        for (QCheckBox *box : dialog.members(groups.at(2)))
+            QVERIFY(box->isChecked());
+    }
+    const QStringList stored = settings->getVisibleHeaders().split(';', Qt::SkipEmptyParts);
+    for (const QString &angle : GraphicsConfigurationWidget::angleTitles())
+        QVERIFY(stored.contains(angle));
+    // The eye-tracking title stays although its group was not offered.
+    QVERIFY(stored.contains(GraphicsConfigurationWidget::eyeTrackingTitles().first()));
+    GraphicsConfigurationWidget again(true, true);
+    QCOMPARE(again.groupBoxes().size(), 5);
+    QCOMPARE(again.groupBoxes().at(2)->checkState(), Qt::Checked);
+    QCOMPARE(again.groupBoxes().at(3)->checkState(), Qt::PartiallyChecked);
+}
+
+void TestAnalysisTab::unknownStoredTitlesFallBackToDefaults()
+{
+    struct Case
+    {
+        QString stored;
+        bool defaults;
+    };
+    for (const Case &c :
+         { Case { QStringLiteral("empty"), true }, Case { QStringLiteral("Angst;Freude;"), true },
+           Case { emotionDisplayName(0) + QLatin1Char(';'), false } }) {
+        SorvexSettings::instance()->setVisibleHeaders(c.stored);
+        VideoAnalysisWidget tab;
+        const QStringList stored =
+            SorvexSettings::instance()->getVisibleHeaders().split(';', Qt::SkipEmptyParts);
+        if (c.defaults) {
+            QCOMPARE(stored, VideoAnalysisWidget::defaultTitles());
+            QVERIFY(!stored.contains(GraphicsConfigurationWidget::npdTitles().first()));
+        } else {
+            QCOMPARE(stored, QStringList { emotionDisplayName(0) });
+        }
+    }
+}
+
+void TestAnalysisTab::chooserOrderAndClick()
+{
+    const QString video = m_dir.filePath(QStringLiteral("long.mp4"));
+    QVERIFY(makeVideo(video, 320));
+    FaceDetectionCSV table(QString {});
+    for (int row = 0; row < 320; ++row) {
+        const bool quiet = row == 12 || row == 45 || row == 300;
+        table.setValue(row, QStringLiteral("frame"), row);
+        table.setValue(row, QStringLiteral("success"), quiet ? 1 : 0);
+        for (int i = 0; i < 68; ++i) {
+            table.setValue(row, QStringLiteral("x%1").arg(i), 20 + i);
+            table.setValue(row, QStringLiteral("y%1").arg(i), 10 + i);
+        }
+    }
+    QVERIFY(table.save(video + QStringLiteral(".sorvex.csv"), true));
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    QStringList order;
+    QTimer::singleShot(0, [&order] {
+        QTRY_VERIFY(qobject_cast<BestNeutralFramesDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<BestNeutralFramesDialog *>(QApplication::activeModalWidget());
+        for (QPushButton *button : dialog->buttons())
+            order << button->findChild<QWidget *>()->toolTip().section('\n', 0, 0);
+        dialog->buttons().at(1)->click();
+    });
+    tab.showBestNeutralFrames();
+    QCOMPARE(order, (QStringList { "#12", "#45", "#300" }));
+    const QString stored = m_dir.filePath(QStringLiteral("long_neutralFace.png"));
+    QTRY_VERIFY(QFileInfo::exists(stored));
+    QCOMPARE(tab.neutralFaceWidget()->caption(), QStringLiteral("Neutral frame"));
+    // The stored face is frame 45 (the testsrc picture changes every frame).
+    ExactFrameReader reader(video);
+    cv::Mat expected;
+    QVERIFY(reader.read(45, expected));
+    const cv::Mat face = cv::imread(stored.toStdString());
+    QCOMPARE(face.cols, expected.cols);
+    cv::Mat other;
+    QVERIFY(reader.read(44, other));
+    QVERIFY(cv::norm(face, expected, cv::NORM_L1) < cv::norm(face, other, cv::NORM_L1));
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    QVERIFY(finished.wait(60000));
+}
+
+void TestAnalysisTab::chooserWithoutCandidates()
+{
+    writeTable(m_video, 100);
+    FaceDetectionCSV table(m_video + QStringLiteral(".sorvex.csv"));
+    for (int row = 0; row < 100; ++row)
+        table.setValue(row, QStringLiteral("pose_Ry"), 1.0);
+    QVERIFY(table.save(m_video + QStringLiteral(".sorvex.csv"), true));
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    QString message;
+    answerNextMessage(QMessageBox::Ok, &message);
+    tab.showBestNeutralFrames();
+    QCOMPARE(message,
+             QStringLiteral("No good frames. Please choose the neutral frame by yourself"));
+}
+
+void TestAnalysisTab::chooserTimes()
+{
+    NeutralFrameCandidate candidate;
+    candidate.frame = 50;
+    for (int i = 0; i < FaceProcessor::auCount; ++i)
+        candidate.auValues << 1;
+    const QStringList lines = BestNeutralFramesDialog::describe(candidate, 25).split('\n');
+    QCOMPARE(lines.at(0), QStringLiteral("#50"));
+    QCOMPARE(lines.at(1), TextHelper::TimeToText(2.0, true));
+    QCOMPARE(lines.at(2), QString());
+    QCOMPARE(lines.at(3), QStringLiteral("X: 0"));
+    NeutralFaceWidget preview;
+    QCOMPARE(preview.caption(), QStringLiteral("No neutral frame chosen"));
+}
+
+// A recording: face video, screen video "_1", eye-tracking table and NPD table.
+static void makeRecording(const QString &video, int frames, int screenFrames)
+{
+    QVERIFY(makeVideo(video, frames));
+    const QFileInfo info(video);
+    QVERIFY(
+        makeVideo(info.absolutePath() + "/" + info.completeBaseName() + "_1.mp4", screenFrames));
+    NumericTableCSV eye;
+    NumericTableCSV npd;
+    for (int row = 0; row < 50; ++row) {
+        eye.setValue(row, QStringLiteral("X_px"), row);
+        eye.setValue(row, QStringLiteral("Y_px"), 2 * row);
+        eye.setValue(row, QStringLiteral("Timestamp"), row * 40);
+        eye.setValue(row, QStringLiteral("L_Pupil_mm"), 3);
+        eye.setValue(row, QStringLiteral("R_Pupil_mm"), 4);
+        npd.setValue(row, QStringLiteral("concentration"), row);
+        npd.setValue(row, QStringLiteral("meditation"), 100 - row);
+    }
+    QVERIFY(eye.save(video + QStringLiteral("_et.csv")));
+    QVERIFY(npd.save(info.absolutePath() + "/" + info.completeBaseName() + ".npd"));
+    writeTable(video, frames);
+}
+
+void TestAnalysisTab::companionsOfAVideo()
+{
+    const QString video = m_dir.filePath(QStringLiteral("rec.mp4"));
+    makeRecording(video, 20, 10);
+    SorvexSettings::instance()->setPlume(5);
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    QVERIFY(tab.eyeTable() && tab.npdTable());
+    QVERIFY(tab.screenViewer()->isVisible());
+    QCOMPARE(tab.screenFrameCount(), 10);
+    const QStringList eye = GraphicsConfigurationWidget::eyeTrackingTitles();
+    const GraphicData *gaze = rowNamed(tab.panel(), eye.first());
+    QVERIFY(gaze);
+    QCOMPARE(gaze->values.size(), 20);
+    QCOMPARE(gaze->max, 160);
+    // The NPD rows stay hidden until ticked.
+    QVERIFY(!rowNamed(tab.panel(), GraphicsConfigurationWidget::npdTitles().first()));
+    // Plume 5 at 25 fps: a trail of 125 rows; Plume 1 gives the minimum of 10.
+    QTRY_COMPARE(tab.screenViewer()->trackRenderer()->trailLength(), 125);
+    SorvexSettings::instance()->setPlume(1);
+    QTRY_COMPARE(tab.screenViewer()->trackRenderer()->trailLength(), 25);
+}
+
+void TestAnalysisTab::reopenDropsEarlierCompanions()
+{
+    const QString video = m_dir.filePath(QStringLiteral("rec2.mp4"));
+    makeRecording(video, 20, 10);
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    QVERIFY(tab.eyeTable());
+    QVERIFY(tab.open(m_video));
+    QVERIFY(!tab.eyeTable());
+    QVERIFY(!tab.npdTable());
+    QVERIFY(!tab.screenViewer()->isVisible());
+    QVERIFY(!tab.screenViewer()->trackRenderer());
+    QVERIFY(!rowNamed(tab.panel(), GraphicsConfigurationWidget::eyeTrackingTitles().first()));
+    // The earlier video's Plume link is gone: a change reaches no overlay and breaks nothing.
+    SorvexSettings::instance()->setPlume(7);
+    QVERIFY(!tab.screenViewer()->trackRenderer());
+}
+
+void TestAnalysisTab::fragmentsStayInsideTheRows_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::newRow("interval 40 to 10") << 40 << 10 << 10 << 40;
+    QTest::newRow("one frame at 7") << 7 << 7 << 6 << 7;
+    QTest::newRow("one frame at 0") << 0 << 0 << 0 << 1;
+    QTest::newRow("no interval: the whole video") << -1 << -1 << 0 << 100;
+}
+
+void TestAnalysisTab::fragmentsStayInsideTheRows()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    EmotionsPanelWidget *panel = tab.panel();
+    if (from >= 0) {
+        panel->setSelectedIndex(from);
+        panel->setIntervalStartToSelected();
+        panel->setSelectedIndex(to);
+        panel->setIntervalEndToSelected();
+        tab.addSelectionToList();
+    } else {
+        tab.addWholeVideoToList();
+    }
+    const VideoFragment *fragment = tab.renderList()->fragments().first();
+    QTEST(fragment->start, "start");
+    QTEST(fragment->end, "end");
+}
+
+void TestAnalysisTab::playbackAndStepping()
+{
+    writeTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    tab.onPlay();
+    QVERIFY(tab.playTimer()->isActive());
+    QCOMPARE(tab.playTimer()->interval(), 41);
+    tab.onPause();
+    tab.onPrev();
+    QCOMPARE(tab.faceViewer()->requestedPosition(), 0);
+    tab.seek(99);
+    tab.onPlay();
+    tab.onNext();
+    QCOMPARE(tab.faceViewer()->requestedPosition(), 99);
+    QVERIFY(!tab.playTimer()->isActive());
+    tab.seek(42);
+    QCOMPARE(tab.panel()->selectedIndex(), 42);
+}
+
+void TestAnalysisTab::lowAccuracyNotice_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("half the frames") << 50 << true;
+    QTest::newRow("empty table") << 0 << false;
+    QTest::newRow("complete table") << 100 << false;
+}
+
+void TestAnalysisTab::lowAccuracyNotice()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, notice);
+    if (rows > 0)
+        writeTable(m_video, rows);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    QCOMPARE(!tab.lowAccuracyButton()->text().isEmpty(), notice);
+    if (notice) {
+        answerNextMessage(QMessageBox::No);
+        tab.onLowAccuracyClicked();
+        QVERIFY(!tab.lowAccuracyButton()->text().isEmpty());
+    }
+}
+
+void TestAnalysisTab::screenViewerFollowsTheFaceVideo()
+{
+    const QString video = m_dir.filePath(QStringLiteral("rec3.mp4"));
+    makeRecording(video, 100, 50);
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    // Stepping rounds the screen frame down, a click in the panel rounds it up.
+    tab.seek(3);
+    QCOMPARE(tab.screenViewer()->requestedPosition(), 1);
+    tab.panel()->setSelectedIndex(0);
+    tab.panel()->setSelectedIndex(3);
+    QCOMPARE(tab.screenViewer()->requestedPosition(), 2);
+}
+
+QTEST_MAIN(TestAnalysisTab)
+#include "tst_analysistab.moc"

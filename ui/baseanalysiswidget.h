@@ -1,0 +1,139 @@
+#pragma once
+
+#include "tab.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+class AfeChart;
+class AfeProcessingThread;
+class EmotionsPanelWidget;
+class FaceDetectionCSV;
+class FaceFrameViewer;
+class ImageProvider;
+class IntervalPieChart;
+class ProgressDialog;
+class QHBoxLayout;
+class QLabel;
+class QSplitter;
+struct FaceDetection;
+struct GraphicData;
+
+namespace QtCharts {
+class QChartView;
+}
+
+// The results tab of one source: its per-frame results table, the graph rows built from the
+// table's columns, the bar and pie charts and the face viewer linked to the time line, the
+// "Расчёт" menu and the progress overlay of the shared analysis worker.
+//
+// Every tab hears every job of the one shared worker. A tab follows a job that the worker
+// starts on another file by reopening on it (without ending that job), and writes records
+// only while the worker's current job is the tab's own source, so one video's rows never
+// reach another video's table.
+//
+// Threading: GUI thread; the worker reaches the tab through queued connections.
+class BaseAnalysisWidget : public Tab
+{
+    Q_OBJECT
+
+public:
+    explicit BaseAnalysisWidget(QWidget *parent = nullptr);
+    ~BaseAnalysisWidget() override;
+
+    QList<QMenu *> menus() override;
+    // Binds the tab to a source; true when the source path exists.
+    virtual bool open(const QString &path);
+    virtual void rebuildGraphs();
+
+    // Entry i is input entry truncate(i * length / count); count 0 keeps the length.
+    static QList<int> resample(const QList<int> &values, int count);
+    // Gap markers where success is below 0.5; the values truncated toward zero elsewhere.
+    static QList<int> maskFailedFrames(const QList<double> &values, const QList<double> &success);
+
+    FaceDetectionCSV *table() const { return m_table; }
+    FaceDetectionCSV *previousTable() const { return m_previousTable; }
+    EmotionsPanelWidget *panel() const { return m_panel; }
+    FaceFrameViewer *faceViewer() const { return m_faceViewer; }
+    ProgressDialog *progressDialog() const { return m_progress; }
+    QString resultsPath() const { return m_resultsPath; }
+    QSet<QString> visibleHeaders() const { return m_visibleHeaders; }
+    void setVisibleHeaders(const QSet<QString> &headers) { m_visibleHeaders = headers; }
+    AfeChart *barChart() const { return m_barChart; }
+    IntervalPieChart *pieChart() const { return m_pieChart; }
+    QtCharts::QChartView *pieView() const { return m_pieView; }
+    QtCharts::QChartView *barView() const { return m_barView; }
+
+    // The titles of the emotion, AU and head-angle rows, in row order.
+    static QStringList baseTitles();
+
+signals:
+    void recalcStarted();
+    // The tab now shows another source (it followed the shared worker).
+    void titleChanged(const QString &previousTitle);
+
+public slots:
+    void recalc();
+    void recalcAfe();
+    void reloadClassifier();
+
+protected:
+    void addGraphic(FaceDetectionCSV *table, const QString &title, const QColor &color,
+                    const QString &column, int min, int max, const QString &suffix, double scale);
+    // Hands a finished row to the panel; the tab keeps it until the next rebuild.
+    void addRow(GraphicData *row);
+    // Makes the tab's source the worker's current file and starts a stopped worker.
+    void prepareWorker();
+    void setFrameProvider(ImageProvider *provider) { m_frameProvider = provider; }
+    ImageProvider *frameProvider() const { return m_frameProvider; }
+    AfeProcessingThread *worker() const { return m_worker; }
+    void setSourceFrames(int frameCount, double fps);
+    int frameCount() const { return m_frameCount; }
+    double fps() const { return m_fps; }
+    // Releases a table once the viewer's overlays no longer read it.
+    void releaseTable(FaceDetectionCSV *old);
+
+    QHBoxLayout *bottomRow() const { return m_bottomRow; }
+    QSplitter *mainSplitter() const { return m_mainSplitter; }
+    QSplitter *viewerSplitter() const { return m_viewerSplitter; }
+    QSet<QString> m_visibleHeaders;
+
+private:
+    void buildLayout();
+    QWidget *buildChartColumn();
+    void connectWorker();
+    void onFileStarted(const QString &name);
+    void onFileProgress(const QString &name, int index, int count, bool afe);
+    void onFrameProcessed(const FaceDetection &detection);
+    void onFileFinished(const QString &name);
+    void onRecalcCanceled();
+    void onIndexSelected(int index, const QList<int> &values);
+    void onIntervalSelected(const QList<QList<int>> &lists);
+    bool isOwnJob() const;
+
+    AfeProcessingThread *m_worker = nullptr;
+    FaceDetectionCSV *m_table = nullptr;
+    FaceDetectionCSV *m_previousTable = nullptr;
+    int m_frameCount = 0;
+    double m_fps = 0;
+    EmotionsPanelWidget *m_panel = nullptr;
+    QHBoxLayout *m_bottomRow = nullptr;
+    QSplitter *m_mainSplitter = nullptr;
+    FaceFrameViewer *m_faceViewer = nullptr;
+    QSplitter *m_viewerSplitter = nullptr;
+    QLabel *m_frameLabel = nullptr;
+    QString m_resultsPath;
+    ImageProvider *m_frameProvider = nullptr;
+    ProgressDialog *m_progress = nullptr;
+    AfeChart *m_barChart = nullptr;
+    IntervalPieChart *m_pieChart = nullptr;
+    QtCharts::QChartView *m_barView = nullptr;
+    QtCharts::QChartView *m_pieView = nullptr;
+    QList<GraphicData *> m_rows;
+    // The file of the worker's job under way, as its fileStarted told; empty between jobs
+    // and after a cancel, so late records of an ended job are dropped.
+    QString m_jobFile;
+    // Set while the tab reopens to follow the worker: the job under way must go on.
+    bool m_following = false;
+};

@@ -1,0 +1,168 @@
+#include "frameviewer.h"
+
+#include "analyticsrenderer.h"
+#include "imageconversions.h"
+#include "imageholder.h"
+#include "imageholderviewer.h"
+#include "imageprovider.h"
+#include "numerictablecsv.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QtConcurrent>
+
+#include <cmath>
+
+FrameViewer::FrameViewer(QWidget *parent) : QOpenGLWidget(parent)
+{
+    m_imageHolder = new ImageHolder(this);
+    m_imageView = new ImageHolderViewer(m_imageHolder, this);
+    m_imageView->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_imageView, 0, 0);
+    m_watcher = new QFutureWatcher<QImage>(this);
+    connect(m_watcher, &QFutureWatcher<QImage>::finished, this, &FrameViewer::onFetchFinished);
+    connect(m_imageView, &QWidget::customContextMenuRequested, this,
+            &FrameViewer::contextRequested);
+}
+
+FrameViewer::~FrameViewer()
+{
+    finishFetch();
+}
+
+void FrameViewer::finishFetch()
+{
+    m_watcher->waitForFinished();
+    runDeferred();
+}
+
+void FrameViewer::runDeferred()
+{
+    const QList<std::function<void()>> deferred = m_deferred;
+    m_deferred.clear();
+    for (const std::function<void()> &action : deferred)
+        action();
+}
+
+void FrameViewer::requestFrame(int position)
+{
+    if (!m_provider) {
+        qDebug() << "ImageProvider wasn't set!";
+        return;
+    }
+    m_requestedPosition = position;
+    if (m_watcher->isRunning())
+        return;
+    startFetch(position);
+}
+
+void FrameViewer::startFetch(int position)
+{
+    const QList<AnalyticsRenderer *> renderers = m_renderers.values();
+    m_watcher->setFuture(QtConcurrent::run(&FrameViewer::fetch, m_provider, renderers, position));
+    emit positionChanged(position);
+}
+
+int FrameViewer::rowOfFrame(int position, int frameCount, int rows)
+{
+    if (rows <= 0)
+        return 0;
+    double row = position;
+    if (frameCount > 0)
+        row = std::ceil(double(position) / double(frameCount) * double(rows));
+    if (!(row >= 0))
+        return 0;
+    return row > rows - 1 ? rows - 1 : int(row);
+}
+
+QImage FrameViewer::fetch(ImageProvider *provider, const QList<AnalyticsRenderer *> &renderers,
+                          int position)
+{
+    const cv::Mat frame = provider->frame(position);
+    const QImage view = cvMatToQImage(frame, false);
+    if (view.isNull())
+        return view;
+    // The view shares the frame's pixels, which go with this function: the image drawn on
+    // and handed back is always a copy.
+    QImage image = view.format() == QImage::Format_RGB32
+        ? view.copy()
+        : view.convertToFormat(QImage::Format_RGB32);
+    const int frames = provider->frameCount();
+    for (AnalyticsRenderer *renderer : renderers) {
+        const int rows = renderer->table() ? renderer->table()->count() : 0;
+        if (rows > 0)
+            renderer->render(&image, rowOfFrame(position, frames, rows));
+    }
+    return image;
+}
+
+void FrameViewer::onFetchFinished()
+{
+    m_imageHolder->setImage(m_watcher->result());
+    runDeferred();
+    if (m_provider && m_requestedPosition != m_provider->lastIndex())
+        requestFrame(m_requestedPosition);
+}
+
+void FrameViewer::runWhenIdle(const std::function<void()> &action)
+{
+    if (m_watcher->isRunning())
+        m_deferred << action;
+    else
+        action();
+}
+
+void FrameViewer::deleteWhenIdle(QObject *object)
+{
+    if (object)
+        runWhenIdle([object] { delete object; });
+}
+
+void FrameViewer::setRendererEnabled(AnalyticsRenderer *renderer, bool enabled)
+{
+    if (!renderer)
+        return;
+    if (enabled)
+        m_renderers.insert(renderer);
+    else
+        m_renderers.remove(renderer);
+    requestFrame(m_requestedPosition);
+}
+
+void FrameViewer::setResultsTable(NumericTableCSV *table)
+{
+    const QList<AnalyticsRenderer *> renderers = m_renderers.values();
+    runWhenIdle([renderers, table] {
+        for (AnalyticsRenderer *renderer : renderers)
+            renderer->setTable(table);
+    });
+}
+
+void FrameViewer::setImageProvider(ImageProvider *provider)
+{
+    if (provider == m_provider)
+        return;
+    // The running fetch reads the provider that is about to go.
+    m_watcher->waitForFinished();
+    delete m_provider;
+    m_provider = provider;
+}
+
+cv::Mat FrameViewer::frameAt(int index)
+{
+    if (!m_provider)
+        return cv::Mat();
+    return m_provider->frame(index);
+}
+
+QImage FrameViewer::shownImage() const
+{
+    return m_imageHolder->image();
+}
+
+int FrameViewer::frameCountOfProvider() const
+{
+    return m_provider ? m_provider->frameCount() : 0;
+}
