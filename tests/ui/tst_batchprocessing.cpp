@@ -2,6 +2,7 @@
 #include "batchprocessingwidget.h"
 #include "facedetectioncsv.h"
 #include "languagecontext.h"
+#include "sorvexsettings.h"
 #include "sourceitemwidget.h"
 #include "testsupport.h"
 
@@ -48,6 +49,7 @@ private slots:
     void remove();
     void brokenVideoIsSkipped();
     void foreignRunsLeaveTheBatchAlone();
+    void mergeFromTheStartButton();
 
 private:
     // A copy of the small clip at path (made once with ffmpeg).
@@ -216,6 +218,53 @@ void TestBatchProcessing::foreignRunsLeaveTheBatchAlone()
         QVERIFY(
             QFileInfo::exists(info.path() + "/" + info.completeBaseName() + "_neutralFace.png"));
     }
+}
+
+void TestBatchProcessing::mergeFromTheStartButton()
+{
+    const QString project = m_dir.filePath(QStringLiteral("merge"));
+    QVERIFY(QDir().mkpath(project));
+    // Two tables directly in the project folder, their rows told apart by the timestamp.
+    const QMap<QString, int> rows { { "x.sorvex.csv", 3 }, { "y.csv", 2 } };
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        FaceDetectionCSV table(project + "/" + it.key());
+        for (int row = 0; row < it.value(); ++row) {
+            FaceDetection detection;
+            detection.frame = row;
+            detection.timestamp = (it.key().startsWith('x') ? 100 : 200) + row;
+            table.setDetection(detection, true);
+        }
+    }
+    QVERIFY(touch(project + "/sub/z.csv"));
+    SorvexSettings::instance()->setBatchToOneFile(true);
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    QVERIFY(tab.currentVideo().isEmpty());
+    // With nothing to analyse the start button stays, as the way to the merge.
+    QVERIFY(tab.startButton()->isVisibleTo(&tab));
+    tab.startButton()->click();
+    SorvexSettings::instance()->setBatchToOneFile(false);
+    QVERIFY(window.isEnabled());
+
+    QList<qint64> expected;
+    for (const QString &file : QDir(project).entryList({ "*.csv" }, QDir::Files, QDir::NoSort)) {
+        if (file == "overall.csv")
+            continue;
+        for (int row = 0; row < rows.value(file); ++row)
+            expected << (file.startsWith('x') ? 100 : 200) + row;
+    }
+    const FaceDetectionCSV overall(project + "/overall.csv");
+    QCOMPARE(overall.count(), 5);
+    for (int row = 0; row < overall.count(); ++row) {
+        QCOMPARE(overall.detectionAt(row).frame, row);
+        QCOMPARE(overall.detectionAt(row).timestamp, expected.at(row));
+    }
+    // An existing merge is left as it is.
+    QVERIFY(touch(project + "/w.csv"));
+    SorvexSettings::instance()->setBatchToOneFile(true);
+    tab.startButton()->click();
+    SorvexSettings::instance()->setBatchToOneFile(false);
+    QCOMPARE(FaceDetectionCSV(project + "/overall.csv").count(), 5);
 }
 
 QTEST_MAIN(TestBatchProcessing)
