@@ -50,6 +50,7 @@ private slots:
     void brokenVideoIsSkipped();
     void foreignRunsLeaveTheBatchAlone();
     void mergeFromTheStartButton();
+    void recalculateRunsOnlyItsVideo();
 
 private:
     // A copy of the small clip at path (made once with ffmpeg).
@@ -265,6 +266,28 @@ void TestBatchProcessing::mergeFromTheStartButton()
     tab.startButton()->click();
     SorvexSettings::instance()->setBatchToOneFile(false);
     QCOMPARE(FaceDetectionCSV(project + "/overall.csv").count(), 5);
+}
+
+void TestBatchProcessing::recalculateRunsOnlyItsVideo()
+{
+    const QString project = m_dir.filePath(QStringLiteral("recalc"));
+    const QString first = project + "/a/a.mp4";
+    const QString second = project + "/b/b.mp4";
+    QVERIFY(clip(first));
+    QVERIFY(clip(second));
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    QSignalSpy finished(&tab, &BatchProcessingWidget::batchFinished);
+    tab.recalculate(second);
+    QVERIFY(!window.isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QVERIFY(window.isEnabled());
+    QCOMPARE(FaceDetectionCSV(second + ".sorvex.csv").count(), 8);
+    QVERIFY(QFileInfo::exists(project + "/b/b_neutralFace.png"));
+    // The batch's own next video is neither started nor replaced.
+    QTest::qWait(200);
+    QVERIFY(!QFileInfo::exists(first + ".sorvex.csv"));
+    QCOMPARE(tab.currentVideo(), first);
 }
 
 QTEST_MAIN(TestBatchProcessing)
