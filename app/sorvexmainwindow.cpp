@@ -5,6 +5,7 @@
 #include "apphelper.h"
 #include "applicationmodel.h"
 #include "autorunhelper.h"
+#include "batchprocessingwidget.h"
 #include "camerawatcher.h"
 #include "emotionvocabulary.h"
 #include "facedetectioncsv.h"
@@ -149,7 +150,7 @@ void SorvexMainWindow::openProject(const QString &path)
 {
     Tab *tab = m_tabMap.value(path);
     if (!tab)
-        tab = new PlaceholderTab(PlaceholderTab::Project, path, this);
+        tab = new BatchProcessingWidget(SorvexModel::processingThread(), path, this);
     if (QFile::exists(path))
         SorvexSettings::instance()->addRecentSource(path);
     addOrSelectTab(tab->title(), QStringLiteral(":/icons/folder.svg"), tab);

@@ -880,4 +880,59 @@
         <translation>Restart</translation>
     </message>
 </context>
+<context>
+    <name>BatchProcessingWidget</name>
+    <message>
+        <source>Пакетная обработка папки</source>
+        <translation>Batch processing of folder</translation>
+    </message>
+    <message>
+        <source>Начать обработку</source>
+        <translation>Start processing</translation>
+    </message>
+    <message>
+        <source>Пустой проект</source>
+        <translation>Empty project</translation>
+    </message>
+    <message>
+        <source>Желаете сразу добавить файлы в проект?</source>
+        <translation>Would you like to add files to the project now?</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>Import videos</source>
+        <translation>Import videos</translation>
+    </message>
+    <message>
+        <source>Show in explorer</source>
+        <translation>Show in explorer</translation>
+    </message>
+    <message>
+        <source>Recalculate</source>
+        <translation>Recalculate</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Предупреждение</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Хотите удалить этот файл?</source>
+        <translation>Do you want to delete this file?</translation>
+    </message>
+    <message>
+        <source>Select video files</source>
+        <translation>Select video files</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть видео</source>
+        <translation>The video could not be opened</translation>
+    </message>
+</context>
 </TS>

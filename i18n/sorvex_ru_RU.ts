@@ -880,4 +880,59 @@
         <translation>Заново</translation>
     </message>
 </context>
+<context>
+    <name>BatchProcessingWidget</name>
+    <message>
+        <source>Пакетная обработка папки</source>
+        <translation>Пакетная обработка папки</translation>
+    </message>
+    <message>
+        <source>Начать обработку</source>
+        <translation>Начать обработку</translation>
+    </message>
+    <message>
+        <source>Пустой проект</source>
+        <translation>Пустой проект</translation>
+    </message>
+    <message>
+        <source>Желаете сразу добавить файлы в проект?</source>
+        <translation>Желаете сразу добавить файлы в проект?</translation>
+    </message>
+    <message>
+        <source>Project</source>
+        <translation>Проект</translation>
+    </message>
+    <message>
+        <source>Import videos</source>
+        <translation>Импортировать видео</translation>
+    </message>
+    <message>
+        <source>Show in explorer</source>
+        <translation>Показать в проводнике</translation>
+    </message>
+    <message>
+        <source>Recalculate</source>
+        <translation>Пересчитать</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Предупреждение</source>
+        <translation>Предупреждение</translation>
+    </message>
+    <message>
+        <source>Хотите удалить этот файл?</source>
+        <translation>Хотите удалить этот файл?</translation>
+    </message>
+    <message>
+        <source>Select video files</source>
+        <translation>Выберите видеофайлы</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть видео</source>
+        <translation>Не удалось открыть видео</translation>
+    </message>
+</context>
 </TS>

@@ -148,12 +148,21 @@ private slots:
 private:
     QString folder(const QString &name);
     QTemporaryDir m_dir;
+    // Project tabs on empty folders ask whether to import at once; these tests say No.
+    QTimer m_emptyProjectAnswer;
 };
 
 void TestMainWindow::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     QVERIFY(LanguageContext::setLanguage("en_US"));
+    connect(&m_emptyProjectAnswer, &QTimer::timeout, this, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        const QString title = QCoreApplication::translate("BatchProcessingWidget", "Пустой проект");
+        if (box && box->windowTitle() == title)
+            box->button(QMessageBox::No)->click();
+    });
+    m_emptyProjectAnswer.start(20);
 }
 
 void TestMainWindow::init()

@@ -1,0 +1,247 @@
+#include "afeprocessingthread.h"
+#include "batchprocessingwidget.h"
+#include "facedetectioncsv.h"
+#include "faceidentifier.h"
+#include "faceidentifierthread.h"
+#include "faceprocessor.h"
+#include "importsettingsdialog.h"
+#include "languagecontext.h"
+#include "mainmenu.h"
+#include "sorvexmainwindow.h"
+#include "sorvexmodel.h"
+#include "sorvexsettings.h"
+#include "sourceitemwidget.h"
+#include "testsupport.h"
+#include "videoanalysiswidget.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include <functional>
+
+#include <opencv2/imgcodecs.hpp>
+
+// The road of a new user through the real main window: create a project from the File menu,
+// import the fixture clips by copy, run the batch, look at the results, open one video.
+namespace {
+
+// Runs answer on the next modal widget of type T once it shows.
+template<typename T>
+void onNextModal(std::function<void(T *)> answer)
+{
+    auto *look = new std::function<void()>;
+    *look = [look, answer] {
+        auto *modal = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!modal) {
+            QTimer::singleShot(20, *look);
+            return;
+        }
+        answer(modal);
+        delete look;
+    };
+    QTimer::singleShot(0, *look);
+}
+
+QPushButton *buttonWithText(QWidget *parent, const QString &text)
+{
+    for (QPushButton *button : parent->findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// A person database of the fixture people as the database screen stores it: one folder per
+// person with the aligned faces of the photos and a name file. Returns the person index of each
+// name (the folders' sorted order).
+QMap<QString, int> makeDatabase(const QString &database)
+{
+    QMap<QString, QString> folders;
+    for (const QString &person : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") })
+        folders.insert(QUuid::createUuid().toString(QUuid::WithoutBraces), person);
+    FaceProcessor processor;
+    QMap<QString, int> ids;
+    int index = 0;
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it, ++index) {
+        const QString folder = database + it.key() + QLatin1Char('/');
+        QDir().mkpath(folder);
+        const QDir source(testsupport::fixture(QStringLiteral("people/") + it.value()));
+        int n = 0;
+        for (const QString &file : source.entryList({ QStringLiteral("*.jpg") }, QDir::Files)) {
+            const cv::Mat photo = cv::imread(source.filePath(file).toStdString());
+            if (photo.empty() || !processor.detectSingle(photo).success)
+                continue;
+            cv::imwrite(QStringLiteral("%1%2.png").arg(folder).arg(++n).toStdString(),
+                        processor.getLastAlignedFace());
+        }
+        QFile name(folder + it.value() + QStringLiteral(".name"));
+        name.open(QIODevice::WriteOnly);
+        ids.insert(it.value(), index);
+    }
+    return ids;
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+class TestProjectWalk final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void walk();
+
+private:
+    void shot(QWidget *widget, const QString &step);
+};
+
+void TestProjectWalk::shot(QWidget *widget, const QString &step)
+{
+    QTest::qWait(150);
+    QDir().mkpath(QStringLiteral(SORVEX_SCREENSHOT_DIR));
+    QVERIFY(widget->grab().save(QStringLiteral(SORVEX_SCREENSHOT_DIR "/project-%1.png").arg(step)));
+}
+
+void TestProjectWalk::walk()
+{
+    QVERIFY(LanguageContext::setLanguage(QStringLiteral("ru_RU")));
+    // The classifier's model files lie beside the program, as in the installed program.
+    QVERIFY(QDir::setCurrent(QStringLiteral(SORVEX_BIN_DIR)));
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("Проект"));
+    QVERIFY(QDir().mkpath(project));
+    const QMap<QString, int> ids = makeDatabase(settingsFolder() + QStringLiteral("Database/"));
+    SorvexSettings::instance()->setGraphicSmoothing(1);
+
+    SorvexMainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The stand-in descriptor ranks the right person first on these frames, but with scores
+    // below the default threshold (77, 7 and 23 percent); the threshold is what the
+    // identification panel lets the user set.
+    FaceIdentifierThread *identification = SorvexModel::faceIdentifierThread();
+    QTRY_VERIFY(identification->identifier());
+    identification->identifier()->setThreshold(5);
+
+    // File, create project: choose the empty folder; the empty project asks for files at once.
+    const QString clips = testsupport::fixture(QStringLiteral("clips"));
+    const QStringList names { QStringLiteral("a-expressions.mp4"),
+                              QStringLiteral("b-neutral-happy.mkv"), QStringLiteral("c-roll.avi"),
+                              QStringLiteral("noface.mp4") };
+    onNextModal<QFileDialog>([project](QFileDialog *dialog) {
+        dialog->setDirectory(project);
+        dialog->selectFile(project);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    bool asked = false;
+    onNextModal<QMessageBox>([&](QMessageBox *box) {
+        asked = true;
+        shot(box, QStringLiteral("1-empty-question"));
+        onNextModal<QFileDialog>([clips, names](QFileDialog *dialog) {
+            dialog->setDirectory(clips);
+            QStringList quoted;
+            for (const QString &name : names)
+                quoted << QLatin1Char('"') + name + QLatin1Char('"');
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                ->setText(quoted.join(QLatin1Char(' ')));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        onNextModal<ImportSettingsDialog>([this](ImportSettingsDialog *import) {
+            shot(import, QStringLiteral("2-import-mode"));
+            buttonWithText(import, QCoreApplication::translate("ImportSettingsDialog", "Ok"))
+                ->click();
+        });
+        box->button(QMessageBox::Yes)->click();
+    });
+    window.mainMenu()->createProjectAction()->trigger();
+    QVERIFY(asked);
+
+    auto *tab = qobject_cast<BatchProcessingWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(tab);
+    QCOMPARE(tab->title(), project);
+    QCOMPARE(tab->allVideos().size(), 4);
+    for (const QString &name : names) {
+        const QString video =
+            BatchProcessingWidget::importTarget(project, clips + QLatin1Char('/') + name);
+        QVERIFY2(QFileInfo::exists(video), qPrintable(video));
+        QVERIFY(tab->item(video));
+    }
+    QVERIFY(QFileInfo::exists(clips + QStringLiteral("/noface.mp4")));
+    QVERIFY(tab->startButton()->isVisible());
+    QCOMPARE(window.menuBar()->actions().at(1)->text(), QStringLiteral("Проект"));
+    shot(&window, QStringLiteral("3-imported"));
+
+    // Start: the window is disabled through the passes, each item shows its progress.
+    QSignalSpy finished(tab, &BatchProcessingWidget::batchFinished);
+    tab->startButton()->click();
+    QVERIFY(!window.isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QString &video : tab->allVideos())
+                if (tab->item(video)->progressBar()->isVisible() &&
+                    tab->item(video)->progressBar()->value() > 20)
+                    return true;
+            return false;
+        }(),
+        60000);
+    shot(&window, QStringLiteral("4-running"));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 600000);
+    QVERIFY(window.isEnabled());
+
+    const QMap<QString, int> frames { { QStringLiteral("a-expressions.mp4"), 300 },
+                                      { QStringLiteral("b-neutral-happy.mkv"), 360 },
+                                      { QStringLiteral("c-roll.avi"), 200 },
+                                      { QStringLiteral("noface.mp4"), 100 } };
+    for (const QString &name : names) {
+        const QString video =
+            BatchProcessingWidget::importTarget(project, clips + QLatin1Char('/') + name);
+        const FaceDetectionCSV table(video + QStringLiteral(".sorvex.csv"));
+        QCOMPARE(table.count(), frames.value(name));
+        const QFileInfo info(video);
+        QVERIFY2(QFileInfo::exists(info.path() + QLatin1Char('/') + info.completeBaseName() +
+                                   QStringLiteral("_neutralFace.png")),
+                 qPrintable(video));
+        SourceItemWidget *item = tab->item(video);
+        QVERIFY(item->infoLabel()->isVisible());
+        QVERIFY(item->infoLabel()->text().endsWith(QStringLiteral(" fps")));
+        QVERIFY(!item->progressBar()->isVisible());
+    }
+    // Each clip of a person names that person; the clip without a face gets no identity.
+    for (const QString &name : names.mid(0, 3)) {
+        const QString video =
+            BatchProcessingWidget::importTarget(project, clips + QLatin1Char('/') + name);
+        const QString expected = QString::number(ids.value(name.left(1)));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(video + QStringLiteral(".id")), expected, 60000);
+    }
+    QVERIFY(!QFileInfo::exists(project + QStringLiteral("/noface/noface.mp4.id")));
+    QVERIFY(!tab->startButton()->isVisible() || !tab->currentVideo().isEmpty());
+    shot(&window, QStringLiteral("5-done"));
+
+    // One video in the detail view.
+    const QString shown =
+        BatchProcessingWidget::importTarget(project, clips + "/a-expressions.mp4");
+    QTest::mouseClick(tab->item(shown), Qt::LeftButton);
+    QVERIFY(tab->detailView());
+    QCOMPARE(tab->detailView()->title(), shown);
+    QCOMPARE(tab->detailView()->table()->count(), 300);
+    window.resize(1600, 1000);
+    shot(&window, QStringLiteral("6-detail"));
+}
+
+QTEST_MAIN(TestProjectWalk)
+#include "tst_projectwalk.moc"

@@ -1,0 +1,294 @@
+#include "afeprocessingthread.h"
+#include "batchprocessingwidget.h"
+#include "facedetectioncsv.h"
+#include "languagecontext.h"
+#include "sorvexsettings.h"
+#include "sourceitemwidget.h"
+#include "testsupport.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The project tab on small generated videos: the list and the import layout, what "Remove"
+// deletes, a video that cannot be opened, and runs of other views on the shared worker.
+namespace {
+
+void answerNext(QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(0, [button] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerNext(button);
+            return;
+        }
+        box->button(button)->click();
+    });
+}
+
+bool touch(const QString &path, const QByteArray &content = QByteArray("x"))
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class TestBatchProcessing final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void listAndImportLayout();
+    void remove_data();
+    void remove();
+    void brokenVideoIsSkipped();
+    void foreignRunsLeaveTheBatchAlone();
+    void mergeFromTheStartButton();
+    void recalculateRunsOnlyItsVideo();
+
+private:
+    // A copy of the small clip at path (made once with ffmpeg).
+    bool clip(const QString &path);
+    QTemporaryDir m_dir;
+    QString m_clip;
+    AfeProcessingThread *m_worker = nullptr;
+};
+
+void TestBatchProcessing::initTestCase()
+{
+    QVERIFY(LanguageContext::setLanguage(QStringLiteral("en_US")));
+    m_clip = m_dir.filePath(QStringLiteral("clip.mp4"));
+    QString errors;
+    QVERIFY2(testsupport::runFfmpeg({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10",
+                                      "-frames:v", "8", "-pix_fmt", "yuv420p", m_clip },
+                                    &errors),
+             qPrintable(errors));
+    m_worker = new AfeProcessingThread(this);
+}
+
+bool TestBatchProcessing::clip(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    return QFile::copy(m_clip, path);
+}
+
+void TestBatchProcessing::listAndImportLayout()
+{
+    const QString project = m_dir.filePath(QStringLiteral("list"));
+    QVERIFY(clip(project + "/rec/rec.mp4"));
+    QVERIFY(clip(project + "/rec/rec_1.mp4"));
+    QVERIFY(clip(project + "/done/done.mkv"));
+    QVERIFY(touch(project + "/done/done.mkv.sorvex.csv"));
+    QVERIFY(touch(project + "/notes.txt"));
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    QCOMPARE(tab.title(), project);
+    QCOMPARE(tab.allVideos(),
+             QStringList({ project + "/done/done.mkv", project + "/rec/rec.mp4" }));
+    QVERIFY(!tab.item(project + "/rec/rec_1.mp4"));
+    // The video with a table is not queued; the other one is the current video.
+    QCOMPARE(tab.currentVideo(), project + "/rec/rec.mp4");
+    QVERIFY(tab.queue().isEmpty());
+    QCOMPARE(BatchProcessingWidget::importTarget(project, "/somewhere/my.clip.v2.mp4"),
+             project + "/my.clip.v2/my.clip.v2.mp4");
+}
+
+void TestBatchProcessing::remove_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<QStringList>("kept");
+    const QStringList own { "v/v.mp4", "v/v.mp4.sorvex.csv", "v/v.mp4.id", "v/v_neutralFace.png" };
+    QTest::newRow("own folder of the import layout")
+        << "v/v.mp4" << QStringList { "w/w.mp4" } << true << (own + QStringList { "v" })
+        << QStringList { "w/w.mp4", "" };
+    QTest::newRow("answered No") << "v/v.mp4" << QStringList {} << false << QStringList {}
+                                 << (own + QStringList { "v" });
+    QTest::newRow("folder holds a file of someone else")
+        << "v/v.mp4" << QStringList { "v/notes.txt" } << true << own
+        << QStringList { "v", "v/notes.txt" };
+    QTest::newRow("directly in the project folder")
+        << "v.mp4" << QStringList { "w.mp4", "v.txt" } << true
+        << QStringList { "v.mp4", "v.mp4.sorvex.csv", "v.mp4.id", "v_neutralFace.png" }
+        << QStringList { "", "w.mp4", "v.txt" };
+    QTest::newRow("a folder of another name")
+        << "shared/v.mp4" << QStringList { "shared/w.mp4" } << true
+        << QStringList { "shared/v.mp4", "shared/v.mp4.id" }
+        << QStringList { "shared", "shared/w.mp4" };
+}
+
+void TestBatchProcessing::remove()
+{
+    QFETCH(QString, video);
+    QFETCH(QStringList, others);
+    QFETCH(bool, answerYes);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, kept);
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("project"));
+    const QString path = project + QLatin1Char('/') + video;
+    QVERIFY(clip(path));
+    const QFileInfo info(path);
+    QVERIFY(touch(path + ".sorvex.csv"));
+    QVERIFY(touch(path + ".id", "7"));
+    QVERIFY(touch(info.path() + "/" + info.completeBaseName() + "_neutralFace.png"));
+    for (const QString &other : others)
+        QVERIFY(other.endsWith(".mp4") ? clip(project + "/" + other)
+                                       : touch(project + "/" + other));
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    QVERIFY(tab.item(path));
+    answerNext(answerYes ? QMessageBox::Yes : QMessageBox::No);
+    tab.removeVideo(path);
+    for (const QString &name : gone)
+        QVERIFY2(!QFileInfo::exists(project + "/" + name), qPrintable(name));
+    for (const QString &name : kept)
+        QVERIFY2(QFileInfo::exists(project + "/" + name), qPrintable(name));
+    QCOMPARE(bool(tab.item(path)), !answerYes);
+}
+
+void TestBatchProcessing::brokenVideoIsSkipped()
+{
+    const QString project = m_dir.filePath(QStringLiteral("broken"));
+    const QString broken = project + "/a/a.mp4";
+    const QString good = project + "/b/b.mp4";
+    QVERIFY(touch(broken, QByteArray(4096, '\x5a')));
+    QVERIFY(clip(good));
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    QCOMPARE(tab.currentVideo(), broken);
+    QSignalSpy finished(&tab, &BatchProcessingWidget::batchFinished);
+    tab.startBatch();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QVERIFY(window.isEnabled());
+    QCOMPARE(tab.item(broken)->infoLabel()->text(),
+             QStringLiteral("The video could not be opened"));
+    QVERIFY(!QFileInfo::exists(broken + ".sorvex.csv"));
+    QCOMPARE(FaceDetectionCSV(good + ".sorvex.csv").count(), 8);
+    // The message stays through the rebuilds that end the batch.
+    QVERIFY(tab.item(broken)->infoLabel()->isVisibleTo(&tab));
+}
+
+void TestBatchProcessing::foreignRunsLeaveTheBatchAlone()
+{
+    const QString project = m_dir.filePath(QStringLiteral("foreign"));
+    const QString first = project + "/a/a.mp4";
+    const QString second = project + "/b/b.mp4";
+    const QString elsewhere = m_dir.filePath(QStringLiteral("elsewhere/e.mp4"));
+    QVERIFY(clip(first));
+    QVERIFY(clip(second));
+    QVERIFY(clip(elsewhere));
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    QCOMPARE(tab.currentVideo(), first);
+    QCOMPARE(tab.queue(), QStringList { second });
+
+    // Another view analyses a video of its own, and one of the project, on the shared worker.
+    if (!m_worker->isWorking())
+        m_worker->initAndStart();
+    QSignalSpy passes(m_worker, &AfeProcessingThread::fileFinished);
+    for (const QString &video : { elsewhere, first }) {
+        const int before = passes.count();
+        QVERIFY(m_worker->openFile(video));
+        QTRY_VERIFY_WITH_TIMEOUT(passes.count() > before, 30000);
+    }
+    QTest::qWait(100);
+    QCOMPARE(tab.currentVideo(), first);
+    QCOMPARE(tab.queue(), QStringList { second });
+    QVERIFY(!tab.isBusy());
+    QVERIFY(!QFileInfo::exists(first + ".sorvex.csv"));
+    QVERIFY(!QFileInfo::exists(second + ".sorvex.csv"));
+    QVERIFY(window.isEnabled());
+
+    // The batch after them still takes both videos through both passes (the neutral face
+    // between the passes is written only by a first pass).
+    QSignalSpy finished(&tab, &BatchProcessingWidget::batchFinished);
+    tab.startBatch();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    for (const QString &video : { first, second }) {
+        QCOMPARE(FaceDetectionCSV(video + ".sorvex.csv").count(), 8);
+        const QFileInfo info(video);
+        QVERIFY(
+            QFileInfo::exists(info.path() + "/" + info.completeBaseName() + "_neutralFace.png"));
+    }
+}
+
+void TestBatchProcessing::mergeFromTheStartButton()
+{
+    const QString project = m_dir.filePath(QStringLiteral("merge"));
+    QVERIFY(QDir().mkpath(project));
+    // Two tables directly in the project folder, their rows told apart by the timestamp.
+    const QMap<QString, int> rows { { "x.sorvex.csv", 3 }, { "y.csv", 2 } };
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        FaceDetectionCSV table(project + "/" + it.key());
+        for (int row = 0; row < it.value(); ++row) {
+            FaceDetection detection;
+            detection.frame = row;
+            detection.timestamp = (it.key().startsWith('x') ? 100 : 200) + row;
+            table.setDetection(detection, true);
+        }
+    }
+    QVERIFY(touch(project + "/sub/z.csv"));
+    SorvexSettings::instance()->setBatchToOneFile(true);
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    QVERIFY(tab.currentVideo().isEmpty());
+    // With nothing to analyse the start button stays, as the way to the merge.
+    QVERIFY(tab.startButton()->isVisibleTo(&tab));
+    tab.startButton()->click();
+    SorvexSettings::instance()->setBatchToOneFile(false);
+    QVERIFY(window.isEnabled());
+
+    QList<qint64> expected;
+    for (const QString &file : QDir(project).entryList({ "*.csv" }, QDir::Files, QDir::NoSort)) {
+        if (file == "overall.csv")
+            continue;
+        for (int row = 0; row < rows.value(file); ++row)
+            expected << (file.startsWith('x') ? 100 : 200) + row;
+    }
+    const FaceDetectionCSV overall(project + "/overall.csv");
+    QCOMPARE(overall.count(), 5);
+    for (int row = 0; row < overall.count(); ++row) {
+        QCOMPARE(overall.detectionAt(row).frame, row);
+        QCOMPARE(overall.detectionAt(row).timestamp, expected.at(row));
+    }
+    // An existing merge is left as it is.
+    QVERIFY(touch(project + "/w.csv"));
+    SorvexSettings::instance()->setBatchToOneFile(true);
+    tab.startButton()->click();
+    SorvexSettings::instance()->setBatchToOneFile(false);
+    QCOMPARE(FaceDetectionCSV(project + "/overall.csv").count(), 5);
+}
+
+void TestBatchProcessing::recalculateRunsOnlyItsVideo()
+{
+    const QString project = m_dir.filePath(QStringLiteral("recalc"));
+    const QString first = project + "/a/a.mp4";
+    const QString second = project + "/b/b.mp4";
+    QVERIFY(clip(first));
+    QVERIFY(clip(second));
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    QSignalSpy finished(&tab, &BatchProcessingWidget::batchFinished);
+    tab.recalculate(second);
+    QVERIFY(!window.isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QVERIFY(window.isEnabled());
+    QCOMPARE(FaceDetectionCSV(second + ".sorvex.csv").count(), 8);
+    QVERIFY(QFileInfo::exists(project + "/b/b_neutralFace.png"));
+    // The batch's own next video is neither started nor replaced.
+    QTest::qWait(200);
+    QVERIFY(!QFileInfo::exists(first + ".sorvex.csv"));
+    QCOMPARE(tab.currentVideo(), first);
+}
+
+QTEST_MAIN(TestBatchProcessing)
+#include "tst_batchprocessing.moc"
