@@ -11,8 +11,6 @@
 #include <QGridLayout>
 #include <QtConcurrent>
 
-#include <cmath>
-
 FrameViewer::FrameViewer(QWidget *parent) : QOpenGLWidget(parent)
 {
     m_imageHolder = new ImageHolder(this);
@@ -67,13 +65,13 @@ void FrameViewer::startFetch(int position)
 
 int FrameViewer::rowOfFrame(int position, int frameCount, int rows)
 {
-    if (rows <= 0)
+    if (rows <= 0 || position <= 0)
         return 0;
-    double row = position;
+    qint64 row = position;
+    // The ceiling in integers: position / frameCount * rows in floating point lands on the
+    // next row for some frames (7 of 100 frames over 100 rows gives 8).
     if (frameCount > 0)
-        row = std::ceil(double(position) / double(frameCount) * double(rows));
-    if (!(row >= 0))
-        return 0;
+        row = (qint64(position) * rows + frameCount - 1) / frameCount;
     return row > rows - 1 ? rows - 1 : int(row);
 }
 

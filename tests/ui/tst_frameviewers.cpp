@@ -152,6 +152,9 @@ void TestFrameViewers::frameMapsToATableRow_data()
     QTest::newRow("last frame stays on the last row") << 100 << 50 << 99 << 49;
     QTest::newRow("more frames than rows, past the end") << 300 << 100 << 299 << 99;
     QTest::newRow("position past the provider") << 100 << 50 << 150 << 49;
+    QTest::newRow("14 of 100 frames, 50 rows") << 100 << 50 << 14 << 7;
+    QTest::newRow("7 of 100 frames, as many rows") << 100 << 100 << 7 << 7;
+    QTest::newRow("56 of 100 frames, as many rows") << 100 << 100 << 56 << 56;
 }
 
 void TestFrameViewers::frameMapsToATableRow()
@@ -177,6 +180,7 @@ void TestFrameViewers::falseSampleReadsTheShownRow_data()
     QTest::addColumn<int>("row");
     QTest::newRow("31 of 100 frames, 50 rows") << 100 << 31 << 16;
     QTest::newRow("a provider longer than the table") << 400 << 399 << 49;
+    QTest::newRow("28 of 100 frames, 50 rows") << 100 << 28 << 14;
 }
 
 void TestFrameViewers::falseSampleReadsTheShownRow()
