@@ -69,9 +69,11 @@ QStringList AfeProcessingThread::auNames()
 
 int AfeProcessingThread::recalcFramePosition(int row, int rows, int frames)
 {
-    if (rows <= 0)
+    if (rows <= 0 || row <= 0)
         return 0;
-    return int(std::ceil(double(row) / double(rows) * double(frames)));
+    // The ceiling in integers: row / rows * frames in floating point reads the next frame for
+    // some rows (7 of 100 rows over 100 frames gives 8).
+    return int((qint64(row) * frames + rows - 1) / rows);
 }
 
 void AfeProcessingThread::setClock(std::function<qint64()> clock)
