@@ -134,6 +134,10 @@ private slots:
     void lowAccuracyNotice_data();
     void lowAccuracyNotice();
     void screenViewerFollowsTheFaceVideo();
+    void steppingLandsOnTheFrame_data();
+    void steppingLandsOnTheFrame();
+    void panelClickLandsOnTheScreenFrame_data();
+    void panelClickLandsOnTheScreenFrame();
 
 private:
     QTemporaryDir m_dir;
@@ -751,6 +755,54 @@ void TestAnalysisTab::screenViewerFollowsTheFaceVideo()
     tab.panel()->setSelectedIndex(0);
     tab.panel()->setSelectedIndex(3);
     QCOMPARE(tab.screenViewer()->requestedPosition(), 2);
+}
+
+void TestAnalysisTab::steppingLandsOnTheFrame_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<int>("screenFrame");
+    // 100 frames over a 50-frame screen video.
+    QTest::newRow("frame 29") << 29 << 14;
+    QTest::newRow("frame 57") << 57 << 28;
+    QTest::newRow("frame 58") << 58 << 29;
+    QTest::newRow("last frame") << 99 << 49;
+}
+
+void TestAnalysisTab::steppingLandsOnTheFrame()
+{
+    QFETCH(int, frame);
+    QFETCH(int, screenFrame);
+    const QString video = m_dir.filePath(QStringLiteral("rec4.mp4"));
+    if (!QFileInfo::exists(video))
+        makeRecording(video, 100, 50);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    tab.seek(frame);
+    QCOMPARE(tab.faceViewer()->requestedPosition(), frame);
+    QCOMPARE(tab.panel()->selectedIndex(), frame);
+    QCOMPARE(tab.screenViewer()->requestedPosition(), screenFrame);
+}
+
+void TestAnalysisTab::panelClickLandsOnTheScreenFrame_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("screenFrame");
+    QTest::newRow("index 14") << 14 << 7;
+    QTest::newRow("index 15") << 15 << 8;
+    QTest::newRow("index 56") << 56 << 28;
+}
+
+void TestAnalysisTab::panelClickLandsOnTheScreenFrame()
+{
+    QFETCH(int, index);
+    QFETCH(int, screenFrame);
+    const QString video = m_dir.filePath(QStringLiteral("rec4.mp4"));
+    if (!QFileInfo::exists(video))
+        makeRecording(video, 100, 50);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    tab.panel()->setSelectedIndex(index);
+    QCOMPARE(tab.screenViewer()->requestedPosition(), screenFrame);
 }
 
 QTEST_MAIN(TestAnalysisTab)
