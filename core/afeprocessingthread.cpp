@@ -147,6 +147,14 @@ void AfeProcessingThread::startRecalc(FaceDetectionCSV *table)
     processFrame(cv::Mat());
 }
 
+void AfeProcessingThread::forgetTable(const FaceDetectionCSV *table)
+{
+    QMutexLocker lock(&m_jobLock);
+    // A pending pass keeps its submission and finds no table: it leaves every row alone.
+    if (table && m_recalcTable == table)
+        m_recalcTable = nullptr;
+}
+
 void AfeProcessingThread::cancelJob()
 {
     QMutexLocker lock(&m_jobLock);

@@ -86,6 +86,10 @@ BaseAnalysisWidget::~BaseAnalysisWidget()
     m_faceViewer = nullptr;
     m_panel->clear();
     qDeleteAll(m_rows);
+    // The shared worker outlives the tab: a recalculation it has not begun yet must not
+    // find these tables.
+    m_worker->forgetTable(m_table);
+    m_worker->forgetTable(m_previousTable);
     delete m_table;
     delete m_previousTable;
 }
@@ -205,6 +209,8 @@ void BaseAnalysisWidget::releaseTable(FaceDetectionCSV *old)
 {
     if (!old || old == m_table)
         return;
+    // An emotion recalculation may still be writing it on the worker thread.
+    m_worker->forgetTable(old);
     m_faceViewer->replaceTable(old, m_table);
     m_faceViewer->deleteWhenIdle(old);
 }

@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
+
+#include <atomic>
 
 namespace {
 
@@ -134,6 +137,7 @@ private slots:
     void lowAccuracyNotice_data();
     void lowAccuracyNotice();
     void screenViewerFollowsTheFaceVideo();
+    void reopenDuringEmotionRecalculation();
     void steppingLandsOnTheFrame_data();
     void steppingLandsOnTheFrame();
     void panelClickLandsOnTheScreenFrame_data();
@@ -755,6 +759,38 @@ void TestAnalysisTab::screenViewerFollowsTheFaceVideo()
     tab.panel()->setSelectedIndex(0);
     tab.panel()->setSelectedIndex(3);
     QCOMPARE(tab.screenViewer()->requestedPosition(), 2);
+}
+
+void TestAnalysisTab::reopenDuringEmotionRecalculation()
+{
+    // Long enough that the pass is still running when the tab reopens.
+    const QString video = m_dir.filePath(QStringLiteral("long-cancel.mp4"));
+    if (!QFileInfo::exists(video))
+        QVERIFY(makeVideo(video, 2500));
+    writeTable(video, 2500);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSemaphore rows;
+    std::atomic<bool> reopened { false };
+    std::atomic<int> rowsAfterReopen { 0 };
+    worker->setRecalcProbe([&](int, const cv::Mat &) {
+        if (reopened)
+            ++rowsAfterReopen;
+        rows.release();
+    });
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    tab.recalcAfe();
+    QVERIFY(rows.tryAcquire(1, 60000));
+    QPointer<FaceDetectionCSV> recalculated = tab.table();
+    // The reopen releases the table under recalculation: the pass must let go of it.
+    QVERIFY(tab.open(video));
+    reopened = true;
+    QTRY_VERIFY(recalculated.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 60000);
+    worker->setRecalcProbe({});
+    QCOMPARE(rowsAfterReopen.load(), 0);
+    QCOMPARE(tab.table()->count(), 2500);
 }
 
 void TestAnalysisTab::steppingLandsOnTheFrame_data()
