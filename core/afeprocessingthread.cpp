@@ -382,10 +382,12 @@ void AfeProcessingThread::runRecalculation()
     for (int i = 0; opened && i < rows && isWorking(); ++i) {
         emit fileProgress(file, i, rows, true);
         QMutexLocker lock(&m_jobLock);
-        ExactFrameReader *capture = videoCapture();
         // A table handed in meanwhile has its own pass waiting: the rows counted here are
-        // not its rows.
-        if (!capture || !m_recalcTable || m_recalcTable != table)
+        // not its rows. Another current file has other frames, none of them this table's.
+        if (!m_recalcTable || m_recalcTable != table || m_currentFile != file)
+            break;
+        ExactFrameReader *capture = videoCapture();
+        if (!capture)
             break;
         FaceDetection detection = detectionOfRow(i);
         const int position = recalcFramePosition(i, rows, frames);

@@ -138,6 +138,7 @@ private slots:
     void lowAccuracyNotice();
     void screenViewerFollowsTheFaceVideo();
     void reopenDuringEmotionRecalculation();
+    void anotherFileDuringEmotionRecalculation();
     void steppingLandsOnTheFrame_data();
     void steppingLandsOnTheFrame();
     void panelClickLandsOnTheScreenFrame_data();
@@ -791,6 +792,38 @@ void TestAnalysisTab::reopenDuringEmotionRecalculation()
     worker->setRecalcProbe({});
     QCOMPARE(rowsAfterReopen.load(), 0);
     QCOMPARE(tab.table()->count(), 2500);
+}
+
+void TestAnalysisTab::anotherFileDuringEmotionRecalculation()
+{
+    const QString video = m_dir.filePath(QStringLiteral("long-cancel.mp4"));
+    if (!QFileInfo::exists(video))
+        QVERIFY(makeVideo(video, 2500));
+    writeTable(video, 2500);
+    const QString other = m_dir.filePath(QStringLiteral("other-recalc.mp4"));
+    QVERIFY(makeVideo(other, 40));
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSemaphore rows;
+    std::atomic<bool> switched { false };
+    std::atomic<int> rowsAfterSwitch { 0 };
+    worker->setRecalcProbe([&](int, const cv::Mat &) {
+        if (switched)
+            ++rowsAfterSwitch;
+        rows.release();
+    });
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    tab.recalcAfe();
+    QVERIFY(rows.tryAcquire(1, 60000));
+    // A second tab makes its own video the worker's current file: the frames read from now
+    // on are not the first video's.
+    VideoAnalysisWidget second;
+    QVERIFY(second.open(other));
+    switched = true;
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 60000);
+    worker->setRecalcProbe({});
+    QCOMPARE(rowsAfterSwitch.load(), 0);
 }
 
 void TestAnalysisTab::steppingLandsOnTheFrame_data()
