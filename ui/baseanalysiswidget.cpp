@@ -2,6 +2,7 @@
 
 #include "afechart.h"
 #include "afeprocessingthread.h"
+#include "apphelper.h"
 #include "emotionrules.h"
 #include "emotionspanelwidget.h"
 #include "emotionvocabulary.h"
@@ -412,7 +413,20 @@ void BaseAnalysisWidget::recalc()
     m_table = new FaceDetectionCSV(QString());
     m_faceViewer->setResultsTable(m_table);
     prepareWorker();
-    m_worker->openFile(title());
+    if (!m_worker->openFile(title())) {
+        // No pass will end this recalculation: the last complete table stays current, so no
+        // later save can put the empty one in its place.
+        FaceDetectionCSV *empty = m_table;
+        m_table = m_previousTable;
+        m_previousTable = nullptr;
+        m_faceViewer->setResultsTable(m_table);
+        releaseTable(empty);
+        AppHelper::warningMessage(
+            QCoreApplication::translate("VideoAnalysisWidget", "Ошибка при открытии") +
+                QLatin1Char('\n') + title(),
+            QString(), QMessageBox::Warning, this);
+        return;
+    }
     m_worker->startProcessing();
     emit recalcStarted();
 }

@@ -117,6 +117,8 @@ private slots:
     void recalcThenCancelRestoresFileAndTable_data();
     void recalcThenCancelRestoresFileAndTable();
     void secondRecalcAfterCancel();
+    void recalcOfAnUnreadableSourceKeepsTheTable_data();
+    void recalcOfAnUnreadableSourceKeepsTheTable();
     void twoFinishedJobsReleasePreviousOnce();
     void recordsOfAnotherSourceAreIgnored();
     void fragmentNamesAndTimes();
@@ -327,6 +329,50 @@ void TestAnalysisTab::secondRecalcAfterCancel()
     QVERIFY(finished.wait(60000));
     QTRY_VERIFY(!tab.previousTable());
     QCOMPARE(tab.table()->count(), 100);
+}
+
+void TestAnalysisTab::recalcOfAnUnreadableSourceKeepsTheTable_data()
+{
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::newRow("video gone") << QByteArray();
+    QTest::newRow("video no longer decodable") << QByteArray("not a video at all");
+}
+
+void TestAnalysisTab::recalcOfAnUnreadableSourceKeepsTheTable()
+{
+    QFETCH(QByteArray, replacement);
+    const QString video = m_dir.filePath(QStringLiteral("going.mp4"));
+    QFile::remove(video);
+    QVERIFY(makeVideo(video, 20));
+    writeTable(video, 20);
+    const QString results = video + QStringLiteral(".sorvex.csv");
+    const QByteArray before = fileBytes(results);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    FaceDetectionCSV *original = tab.table();
+    QVERIFY(QFile::remove(video));
+    if (!replacement.isEmpty()) {
+        QFile file(video);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(replacement), qint64(replacement.size()));
+        file.close();
+    }
+    QString message;
+    answerNextMessage(QMessageBox::Ok, &message);
+    tab.recalc();
+    QVERIFY(message.endsWith(video));
+    QCOMPARE(tab.table(), original);
+    QVERIFY(!tab.previousTable());
+    QTRY_COMPARE(tab.faceViewer()->facePointsRenderer()->table(), original);
+    // A later job of the tab saves the table it shows: the complete one.
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    tab.recalcAfe();
+    QVERIFY(finished.wait(60000));
+    // The end of the job, posted to the tab before the spy heard it.
+    QCoreApplication::processEvents();
+    QCOMPARE(tab.table()->count(), 20);
+    QCOMPARE(fileBytes(results), before);
 }
 
 void TestAnalysisTab::twoFinishedJobsReleasePreviousOnce()
