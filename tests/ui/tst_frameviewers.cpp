@@ -163,9 +163,10 @@ void TestFrameViewers::frameMapsToATableRow()
     QFETCH(int, rows);
     QFETCH(int, position);
     QFETCH(int, row);
+    // Declared first, so it outlives a fetch the viewer still runs when the test ends.
+    std::unique_ptr<NumericTableCSV> table(landmarkTable(rows));
     FrameViewer viewer;
     viewer.setImageProvider(new GatedProvider(frames, &viewer));
-    std::unique_ptr<NumericTableCSV> table(landmarkTable(rows));
     auto *recorder = new RowRecorder(table.get(), &viewer);
     viewer.setRendererEnabled(recorder, true);
     QTRY_VERIFY(!viewer.isFetching());
