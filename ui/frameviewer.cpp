@@ -59,6 +59,7 @@ void FrameViewer::requestFrame(int position)
 void FrameViewer::startFetch(int position)
 {
     const QList<AnalyticsRenderer *> renderers = m_renderers.values();
+    m_fetchingPosition = position;
     m_watcher->setFuture(QtConcurrent::run(&FrameViewer::fetch, m_provider, renderers, position));
     emit positionChanged(position);
 }
@@ -100,7 +101,10 @@ void FrameViewer::onFetchFinished()
 {
     m_imageHolder->setImage(m_watcher->result());
     runDeferred();
-    if (m_provider && m_requestedPosition != m_provider->lastIndex())
+    // Compared with the position this fetch asked for, not the provider's last index: a
+    // provider without a source never moves that index (which would fetch again without
+    // end), and a frame read on the GUI thread meanwhile moves it past a follow-up.
+    if (m_provider && m_requestedPosition != m_fetchingPosition)
         requestFrame(m_requestedPosition);
 }
 

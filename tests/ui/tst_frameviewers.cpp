@@ -5,6 +5,7 @@
 #include "facedetectioncsv.h"
 #include "faceframeviewer.h"
 #include "graphicdata.h"
+#include "imageholder.h"
 #include "imageprovider.h"
 #include "numerictablecsv.h"
 #include "screenframeviewer.h"
@@ -110,6 +111,8 @@ private slots:
     void destroyedDuringAFetch();
     void trailLengthNeedsEyeTracking();
     void withoutProviderNothingHappens();
+    void sourceWithoutFramesIsFetchedOnce_data();
+    void sourceWithoutFramesIsFetchedOnce();
     void screenshotsOfAnAnalysedClip();
 };
 
@@ -306,6 +309,38 @@ void TestFrameViewers::withoutProviderNothingHappens()
     viewer.requestFrame(3);
     QCOMPARE(spy.count(), 0);
     QCOMPARE(viewer.requestedPosition(), 0);
+}
+
+void TestFrameViewers::sourceWithoutFramesIsFetchedOnce_data()
+{
+    QTest::addColumn<bool>("triedToOpen");
+    QTest::newRow("no source yet") << false;
+    QTest::newRow("a source that cannot be opened") << true;
+}
+
+void TestFrameViewers::sourceWithoutFramesIsFetchedOnce()
+{
+    QFETCH(bool, triedToOpen);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.mp4"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a video");
+    file.close();
+    FrameViewer viewer;
+    auto *provider = new VideoImageProvider(&viewer);
+    if (triedToOpen)
+        QVERIFY(!provider->setSource(path, QStringLiteral("broken")));
+    viewer.setImageProvider(provider);
+    QSignalSpy started(&viewer, &FrameViewer::positionChanged);
+    QSignalSpy shown(viewer.findChild<ImageHolder *>(), &ImageHolder::imageChanged);
+    viewer.requestFrame(5);
+    // The end of the fetch is handled in full once its image is shown: a follow-up fetch
+    // would have started by then.
+    QTRY_COMPARE(shown.count(), 1);
+    QVERIFY(!viewer.isFetching());
+    QCOMPARE(started.count(), 1);
+    QVERIFY(viewer.shownImage().isNull());
 }
 
 void TestFrameViewers::screenshotsOfAnAnalysedClip()
