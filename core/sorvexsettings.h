@@ -162,7 +162,9 @@ class SorvexSettings : public KXSettings
     // clang-format on
 
 public:
-    enum SorvexLanguage { en_US = 0, ru_RU = 1 };
+    // A fixed underlying type: the settings editor writes the property from any number, and
+    // the setter can refuse one outside the list only if holding it is defined.
+    enum SorvexLanguage : int { en_US = 0, ru_RU = 1 };
     Q_ENUM(SorvexLanguage)
 
     // Constructs on settingsFile() with the defaults; reload() reads the stored values.
