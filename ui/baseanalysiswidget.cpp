@@ -350,6 +350,7 @@ bool BaseAnalysisWidget::isOwnJob() const
 void BaseAnalysisWidget::onFileStarted(const QString &name)
 {
     m_jobFile = name;
+    m_jobFilledTable = false;
     if (name != title()) {
         m_following = true;
         open(name);
@@ -370,16 +371,20 @@ void BaseAnalysisWidget::onFrameProcessed(const FaceDetection &detection)
         return;
     // The table appends a new last row to its file instead of rewriting it.
     m_table->setDetection(detection, !m_table->path().isEmpty());
+    m_jobFilledTable = true;
 }
 
 void BaseAnalysisWidget::onFileFinished(const QString &name)
 {
     const bool own = isOwnJob() && name == m_jobFile;
+    const bool filled = m_jobFilledTable || (m_handedTable && m_handedTable == m_table);
     m_jobFile.clear();
+    m_jobFilledTable = false;
+    m_handedTable = nullptr;
     m_progress->finish();
     if (!own)
         return;
-    if (m_table)
+    if (m_table && filled)
         m_table->save(m_resultsPath, true);
     if (m_previousTable) {
         FaceDetectionCSV *old = m_previousTable;
@@ -436,6 +441,7 @@ void BaseAnalysisWidget::recalcAfe()
     if (!m_table)
         return;
     prepareWorker();
+    m_handedTable = m_table;
     m_worker->startRecalc(m_table);
 }
 

@@ -121,6 +121,7 @@ private slots:
     void recalcOfAnUnreadableSourceKeepsTheTable();
     void twoFinishedJobsReleasePreviousOnce();
     void recordsOfAnotherSourceAreIgnored();
+    void followingTabKeepsAnotherTabsRecalculation();
     void fragmentNamesAndTimes();
     void fragmentFlags();
     void exportWritesTickedFragments();
@@ -421,6 +422,32 @@ void TestAnalysisTab::recordsOfAnotherSourceAreIgnored()
     QCOMPARE(mine.title(), other);
     QCOMPARE(theirs.table()->count(), 40);
     QCOMPARE(FaceDetectionCSV(other + QStringLiteral(".sorvex.csv")).count(), 40);
+}
+
+void TestAnalysisTab::followingTabKeepsAnotherTabsRecalculation()
+{
+    writeTable(m_video, 100);
+    const QString other = m_dir.filePath(QStringLiteral("other-follow.mp4"));
+    if (!QFileInfo::exists(other))
+        QVERIFY(makeVideo(other, 40));
+    VideoAnalysisWidget mine;
+    QVERIFY(mine.open(m_video));
+    VideoAnalysisWidget theirs;
+    QVERIFY(theirs.open(other));
+    const QList<double> stored = mine.table()->doubleValuesAt(QStringLiteral("happy"));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    mine.recalcAfe();
+    QVERIFY(finished.wait(60000));
+    // The end of the job, posted to both tabs before the spy heard it.
+    QCoreApplication::processEvents();
+    // The other tab followed the worker to the video; its copy of the table is the one from
+    // before the recalculation and must not replace the recalculated file.
+    QCOMPARE(theirs.title(), m_video);
+    const QList<double> recalculated = mine.table()->doubleValuesAt(QStringLiteral("happy"));
+    QVERIFY(recalculated != stored);
+    const QString results = m_video + QStringLiteral(".sorvex.csv");
+    QCOMPARE(FaceDetectionCSV(results).doubleValuesAt(QStringLiteral("happy")), recalculated);
 }
 
 void TestAnalysisTab::fragmentNamesAndTimes()
