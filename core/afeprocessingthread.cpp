@@ -88,9 +88,11 @@ QStringList AfeProcessingThread::auNames()
 
 int AfeProcessingThread::recalcFramePosition(int row, int rows, int frames)
 {
-    if (rows <= 0)
+    if (rows <= 0 || row <= 0)
         return 0;
-    return int(std::ceil(double(row) / double(rows) * double(frames)));
+    // The ceiling in integers: row / rows * frames in floating point reads the next frame for
+    // some rows (7 of 100 rows over 100 frames gives 8).
+    return int((qint64(row) * frames + rows - 1) / rows);
 }
 
 void AfeProcessingThread::setClock(std::function<qint64()> clock)
@@ -162,6 +164,14 @@ void AfeProcessingThread::startRecalc(FaceDetectionCSV *table)
     }
     startProcessing();
     processFrame(cv::Mat());
+}
+
+void AfeProcessingThread::forgetTable(const FaceDetectionCSV *table)
+{
+    QMutexLocker lock(&m_jobLock);
+    // A pending pass keeps its submission and finds no table: it leaves every row alone.
+    if (table && m_recalcTable == table)
+        m_recalcTable = nullptr;
 }
 
 void AfeProcessingThread::cancelJob()
@@ -399,10 +409,12 @@ void AfeProcessingThread::runRecalculation()
     for (int i = 0; opened && i < rows && isWorking(); ++i) {
         emit fileProgress(file, i, rows, true);
         QMutexLocker lock(&m_jobLock);
-        ExactFrameReader *capture = videoCapture();
         // A table handed in meanwhile has its own pass waiting: the rows counted here are
-        // not its rows.
-        if (!capture || !m_recalcTable || m_recalcTable != table)
+        // not its rows. Another current file has other frames, none of them this table's.
+        if (!m_recalcTable || m_recalcTable != table || m_currentFile != file)
+            break;
+        ExactFrameReader *capture = videoCapture();
+        if (!capture)
             break;
         FaceDetection detection = detectionOfRow(i);
         const int position = recalcFramePosition(i, rows, frames);

@@ -64,6 +64,9 @@ public:
     // frames. The table must stay alive and untouched by others until fileFinished. Another
     // table handed in during the pass ends it at its next row, without touching either table.
     void startRecalc(FaceDetectionCSV *table);
+    // Lets go of table for good: a recalculation over it ends before its next row and never
+    // reads or writes it again. Call it before the table is deleted.
+    void forgetTable(const FaceDetectionCSV *table);
     // The face the last detection aligned; empty while there is none.
     cv::Mat lastAlignedFace();
 

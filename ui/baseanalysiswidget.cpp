@@ -2,6 +2,7 @@
 
 #include "afechart.h"
 #include "afeprocessingthread.h"
+#include "apphelper.h"
 #include "emotionrules.h"
 #include "emotionspanelwidget.h"
 #include "emotionvocabulary.h"
@@ -86,6 +87,10 @@ BaseAnalysisWidget::~BaseAnalysisWidget()
     m_faceViewer = nullptr;
     m_panel->clear();
     qDeleteAll(m_rows);
+    // The shared worker outlives the tab: a recalculation it has not begun yet must not
+    // find these tables.
+    m_worker->forgetTable(m_table);
+    m_worker->forgetTable(m_previousTable);
     delete m_table;
     delete m_previousTable;
 }
@@ -205,6 +210,8 @@ void BaseAnalysisWidget::releaseTable(FaceDetectionCSV *old)
 {
     if (!old || old == m_table)
         return;
+    // An emotion recalculation may still be writing it on the worker thread.
+    m_worker->forgetTable(old);
     m_faceViewer->replaceTable(old, m_table);
     m_faceViewer->deleteWhenIdle(old);
 }
@@ -343,6 +350,7 @@ bool BaseAnalysisWidget::isOwnJob() const
 void BaseAnalysisWidget::onFileStarted(const QString &name)
 {
     m_jobFile = name;
+    m_jobFilledTable = false;
     if (name != title()) {
         m_following = true;
         open(name);
@@ -363,16 +371,20 @@ void BaseAnalysisWidget::onFrameProcessed(const FaceDetection &detection)
         return;
     // The table appends a new last row to its file instead of rewriting it.
     m_table->setDetection(detection, !m_table->path().isEmpty());
+    m_jobFilledTable = true;
 }
 
 void BaseAnalysisWidget::onFileFinished(const QString &name)
 {
     const bool own = isOwnJob() && name == m_jobFile;
+    const bool filled = m_jobFilledTable || (m_handedTable && m_handedTable == m_table);
     m_jobFile.clear();
+    m_jobFilledTable = false;
+    m_handedTable = nullptr;
     m_progress->finish();
     if (!own)
         return;
-    if (m_table)
+    if (m_table && filled)
         m_table->save(m_resultsPath, true);
     if (m_previousTable) {
         FaceDetectionCSV *old = m_previousTable;
@@ -406,7 +418,20 @@ void BaseAnalysisWidget::recalc()
     m_table = new FaceDetectionCSV(QString());
     m_faceViewer->setResultsTable(m_table);
     prepareWorker();
-    m_worker->openFile(title());
+    if (!m_worker->openFile(title())) {
+        // No pass will end this recalculation: the last complete table stays current, so no
+        // later save can put the empty one in its place.
+        FaceDetectionCSV *empty = m_table;
+        m_table = m_previousTable;
+        m_previousTable = nullptr;
+        m_faceViewer->setResultsTable(m_table);
+        releaseTable(empty);
+        AppHelper::warningMessage(
+            QCoreApplication::translate("VideoAnalysisWidget", "Ошибка при открытии") +
+                QLatin1Char('\n') + title(),
+            QString(), QMessageBox::Warning, this);
+        return;
+    }
     m_worker->startProcessing();
     emit recalcStarted();
 }
@@ -416,6 +441,7 @@ void BaseAnalysisWidget::recalcAfe()
     if (!m_table)
         return;
     prepareWorker();
+    m_handedTable = m_table;
     m_worker->startRecalc(m_table);
 }
 

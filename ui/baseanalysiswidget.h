@@ -136,4 +136,9 @@ private:
     QString m_jobFile;
     // Set while the tab reopens to follow the worker: the job under way must go on.
     bool m_following = false;
+    // What the tab put into the job under way: records written to its table, or the table
+    // it handed in for an emotion recalculation. Only such a table is saved at the job's
+    // end; a tab that merely followed another tab's recalculation holds an older copy.
+    bool m_jobFilledTable = false;
+    FaceDetectionCSV *m_handedTable = nullptr;
 };

@@ -11,8 +11,6 @@
 #include <QGridLayout>
 #include <QtConcurrent>
 
-#include <cmath>
-
 FrameViewer::FrameViewer(QWidget *parent) : QOpenGLWidget(parent)
 {
     m_imageHolder = new ImageHolder(this);
@@ -61,19 +59,20 @@ void FrameViewer::requestFrame(int position)
 void FrameViewer::startFetch(int position)
 {
     const QList<AnalyticsRenderer *> renderers = m_renderers.values();
+    m_fetchingPosition = position;
     m_watcher->setFuture(QtConcurrent::run(&FrameViewer::fetch, m_provider, renderers, position));
     emit positionChanged(position);
 }
 
 int FrameViewer::rowOfFrame(int position, int frameCount, int rows)
 {
-    if (rows <= 0)
+    if (rows <= 0 || position <= 0)
         return 0;
-    double row = position;
+    qint64 row = position;
+    // The ceiling in integers: position / frameCount * rows in floating point lands on the
+    // next row for some frames (7 of 100 frames over 100 rows gives 8).
     if (frameCount > 0)
-        row = std::ceil(double(position) / double(frameCount) * double(rows));
-    if (!(row >= 0))
-        return 0;
+        row = (qint64(position) * rows + frameCount - 1) / frameCount;
     return row > rows - 1 ? rows - 1 : int(row);
 }
 
@@ -102,7 +101,10 @@ void FrameViewer::onFetchFinished()
 {
     m_imageHolder->setImage(m_watcher->result());
     runDeferred();
-    if (m_provider && m_requestedPosition != m_provider->lastIndex())
+    // Compared with the position this fetch asked for, not the provider's last index: a
+    // provider without a source never moves that index (which would fetch again without
+    // end), and a frame read on the GUI thread meanwhile moves it past a follow-up.
+    if (m_provider && m_requestedPosition != m_fetchingPosition)
         requestFrame(m_requestedPosition);
 }
 

@@ -78,6 +78,7 @@ private:
     ImageProvider *m_provider = nullptr;
     QSet<AnalyticsRenderer *> m_renderers;
     int m_requestedPosition = 0;
+    int m_fetchingPosition = 0;
     QFutureWatcher<QImage> *m_watcher = nullptr;
     QList<std::function<void()>> m_deferred;
 };

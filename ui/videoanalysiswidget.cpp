@@ -47,6 +47,21 @@ void processPending()
     loop.processEvents(QEventLoop::AllEvents, 100);
 }
 
+// index * to / from, rounded down and up, in integers: the same sums in floating point miss
+// exact frames (29 of 100 frames gives 28).
+int scaledDown(int index, int from, int to)
+{
+    return from > 0 ? int(qint64(index) * to / from) : 0;
+}
+
+int scaledUp(int index, int from, int to)
+{
+    if (from <= 0)
+        return 0;
+    const qint64 product = qint64(index) * to;
+    return int(product > 0 ? (product + from - 1) / from : product / from);
+}
+
 } // namespace
 
 VideoAnalysisWidget::VideoAnalysisWidget(QWidget *parent) : BaseAnalysisWidget(parent)
@@ -302,20 +317,18 @@ void VideoAnalysisWidget::seek(int frame)
     const int frames = m_faceProvider->frameCount();
     if (frames <= 0)
         return;
-    const double r = double(frame) / double(frames);
     faceViewer()->requestFrame(frame);
     if (m_screenFrameCount > 0)
-        m_screenViewer->requestFrame(int(m_screenProvider->frameCount() * r));
+        m_screenViewer->requestFrame(scaledDown(frame, frames, m_screenProvider->frameCount()));
     const QSignalBlocker blocker(panel());
-    panel()->setSelectedIndex(int(panel()->frameCount() * r), false);
+    panel()->setSelectedIndex(scaledDown(frame, frames, panel()->frameCount()), false);
 }
 
 void VideoAnalysisWidget::syncScreenViewer(int index)
 {
     if (m_screenFrameCount <= 0 || panel()->frameCount() <= 0)
         return;
-    m_screenViewer->requestFrame(
-        int(std::ceil(double(index) / double(panel()->frameCount()) * double(m_screenFrameCount))));
+    m_screenViewer->requestFrame(scaledUp(index, panel()->frameCount(), m_screenFrameCount));
 }
 
 void VideoAnalysisWidget::showPanelMenu(const QPoint &pos)

@@ -289,6 +289,14 @@ void TestAfeProcessingThread::recalcPositions_data()
         << 10 << 50 << QList<int> { 0, 5, 10, 15, 20, 25, 30, 35, 40, 45 };
     QTest::newRow("3 rows of 10 frames") << 3 << 10 << QList<int> { 0, 4, 7 };
     QTest::newRow("as many rows as frames") << 4 << 4 << QList<int> { 0, 1, 2, 3 };
+    QList<int> each;
+    for (int i = 0; i < 100; ++i)
+        each << i;
+    QTest::newRow("100 rows of 100 frames") << 100 << 100 << each;
+    QList<int> everyOther;
+    for (int i = 0; i < 50; ++i)
+        everyOther << 2 * i;
+    QTest::newRow("50 rows of 100 frames") << 50 << 100 << everyOther;
 }
 
 void TestAfeProcessingThread::recalcPositions()

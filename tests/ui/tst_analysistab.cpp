@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
+
+#include <atomic>
 
 namespace {
 
@@ -114,8 +117,11 @@ private slots:
     void recalcThenCancelRestoresFileAndTable_data();
     void recalcThenCancelRestoresFileAndTable();
     void secondRecalcAfterCancel();
+    void recalcOfAnUnreadableSourceKeepsTheTable_data();
+    void recalcOfAnUnreadableSourceKeepsTheTable();
     void twoFinishedJobsReleasePreviousOnce();
     void recordsOfAnotherSourceAreIgnored();
+    void followingTabKeepsAnotherTabsRecalculation();
     void fragmentNamesAndTimes();
     void fragmentFlags();
     void exportWritesTickedFragments();
@@ -134,6 +140,12 @@ private slots:
     void lowAccuracyNotice_data();
     void lowAccuracyNotice();
     void screenViewerFollowsTheFaceVideo();
+    void reopenDuringEmotionRecalculation();
+    void anotherFileDuringEmotionRecalculation();
+    void steppingLandsOnTheFrame_data();
+    void steppingLandsOnTheFrame();
+    void panelClickLandsOnTheScreenFrame_data();
+    void panelClickLandsOnTheScreenFrame();
 
 private:
     QTemporaryDir m_dir;
@@ -320,6 +332,50 @@ void TestAnalysisTab::secondRecalcAfterCancel()
     QCOMPARE(tab.table()->count(), 100);
 }
 
+void TestAnalysisTab::recalcOfAnUnreadableSourceKeepsTheTable_data()
+{
+    QTest::addColumn<QByteArray>("replacement");
+    QTest::newRow("video gone") << QByteArray();
+    QTest::newRow("video no longer decodable") << QByteArray("not a video at all");
+}
+
+void TestAnalysisTab::recalcOfAnUnreadableSourceKeepsTheTable()
+{
+    QFETCH(QByteArray, replacement);
+    const QString video = m_dir.filePath(QStringLiteral("going.mp4"));
+    QFile::remove(video);
+    QVERIFY(makeVideo(video, 20));
+    writeTable(video, 20);
+    const QString results = video + QStringLiteral(".sorvex.csv");
+    const QByteArray before = fileBytes(results);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    FaceDetectionCSV *original = tab.table();
+    QVERIFY(QFile::remove(video));
+    if (!replacement.isEmpty()) {
+        QFile file(video);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(replacement), qint64(replacement.size()));
+        file.close();
+    }
+    QString message;
+    answerNextMessage(QMessageBox::Ok, &message);
+    tab.recalc();
+    QVERIFY(message.endsWith(video));
+    QCOMPARE(tab.table(), original);
+    QVERIFY(!tab.previousTable());
+    QTRY_COMPARE(tab.faceViewer()->facePointsRenderer()->table(), original);
+    // A later job of the tab saves the table it shows: the complete one.
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    tab.recalcAfe();
+    QVERIFY(finished.wait(60000));
+    // The end of the job, posted to the tab before the spy heard it.
+    QCoreApplication::processEvents();
+    QCOMPARE(tab.table()->count(), 20);
+    QCOMPARE(fileBytes(results), before);
+}
+
 void TestAnalysisTab::twoFinishedJobsReleasePreviousOnce()
 {
     writeTable(m_video, 100);
@@ -366,6 +422,32 @@ void TestAnalysisTab::recordsOfAnotherSourceAreIgnored()
     QCOMPARE(mine.title(), other);
     QCOMPARE(theirs.table()->count(), 40);
     QCOMPARE(FaceDetectionCSV(other + QStringLiteral(".sorvex.csv")).count(), 40);
+}
+
+void TestAnalysisTab::followingTabKeepsAnotherTabsRecalculation()
+{
+    writeTable(m_video, 100);
+    const QString other = m_dir.filePath(QStringLiteral("other-follow.mp4"));
+    if (!QFileInfo::exists(other))
+        QVERIFY(makeVideo(other, 40));
+    VideoAnalysisWidget mine;
+    QVERIFY(mine.open(m_video));
+    VideoAnalysisWidget theirs;
+    QVERIFY(theirs.open(other));
+    const QList<double> stored = mine.table()->doubleValuesAt(QStringLiteral("happy"));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    mine.recalcAfe();
+    QVERIFY(finished.wait(60000));
+    // The end of the job, posted to both tabs before the spy heard it.
+    QCoreApplication::processEvents();
+    // The other tab followed the worker to the video; its copy of the table is the one from
+    // before the recalculation and must not replace the recalculated file.
+    QCOMPARE(theirs.title(), m_video);
+    const QList<double> recalculated = mine.table()->doubleValuesAt(QStringLiteral("happy"));
+    QVERIFY(recalculated != stored);
+    const QString results = m_video + QStringLiteral(".sorvex.csv");
+    QCOMPARE(FaceDetectionCSV(results).doubleValuesAt(QStringLiteral("happy")), recalculated);
 }
 
 void TestAnalysisTab::fragmentNamesAndTimes()
@@ -751,6 +833,118 @@ void TestAnalysisTab::screenViewerFollowsTheFaceVideo()
     tab.panel()->setSelectedIndex(0);
     tab.panel()->setSelectedIndex(3);
     QCOMPARE(tab.screenViewer()->requestedPosition(), 2);
+}
+
+void TestAnalysisTab::reopenDuringEmotionRecalculation()
+{
+    // Long enough that the pass is still running when the tab reopens.
+    const QString video = m_dir.filePath(QStringLiteral("long-cancel.mp4"));
+    if (!QFileInfo::exists(video))
+        QVERIFY(makeVideo(video, 2500));
+    writeTable(video, 2500);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSemaphore rows;
+    std::atomic<bool> reopened { false };
+    std::atomic<int> rowsAfterReopen { 0 };
+    worker->setRecalcProbe([&](int, const cv::Mat &) {
+        if (reopened)
+            ++rowsAfterReopen;
+        rows.release();
+    });
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    tab.recalcAfe();
+    QVERIFY(rows.tryAcquire(1, 60000));
+    QPointer<FaceDetectionCSV> recalculated = tab.table();
+    // The reopen releases the table under recalculation: the pass must let go of it.
+    QVERIFY(tab.open(video));
+    reopened = true;
+    QTRY_VERIFY(recalculated.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 60000);
+    worker->setRecalcProbe({});
+    QCOMPARE(rowsAfterReopen.load(), 0);
+    QCOMPARE(tab.table()->count(), 2500);
+}
+
+void TestAnalysisTab::anotherFileDuringEmotionRecalculation()
+{
+    const QString video = m_dir.filePath(QStringLiteral("long-cancel.mp4"));
+    if (!QFileInfo::exists(video))
+        QVERIFY(makeVideo(video, 2500));
+    writeTable(video, 2500);
+    const QString other = m_dir.filePath(QStringLiteral("other-recalc.mp4"));
+    QVERIFY(makeVideo(other, 40));
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSemaphore rows;
+    std::atomic<bool> switched { false };
+    std::atomic<int> rowsAfterSwitch { 0 };
+    worker->setRecalcProbe([&](int, const cv::Mat &) {
+        if (switched)
+            ++rowsAfterSwitch;
+        rows.release();
+    });
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    tab.recalcAfe();
+    QVERIFY(rows.tryAcquire(1, 60000));
+    // A second tab makes its own video the worker's current file: the frames read from now
+    // on are not the first video's.
+    VideoAnalysisWidget second;
+    QVERIFY(second.open(other));
+    switched = true;
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 60000);
+    worker->setRecalcProbe({});
+    QCOMPARE(rowsAfterSwitch.load(), 0);
+}
+
+void TestAnalysisTab::steppingLandsOnTheFrame_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<int>("screenFrame");
+    // 100 frames over a 50-frame screen video.
+    QTest::newRow("frame 29") << 29 << 14;
+    QTest::newRow("frame 57") << 57 << 28;
+    QTest::newRow("frame 58") << 58 << 29;
+    QTest::newRow("last frame") << 99 << 49;
+}
+
+void TestAnalysisTab::steppingLandsOnTheFrame()
+{
+    QFETCH(int, frame);
+    QFETCH(int, screenFrame);
+    const QString video = m_dir.filePath(QStringLiteral("rec4.mp4"));
+    if (!QFileInfo::exists(video))
+        makeRecording(video, 100, 50);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    tab.seek(frame);
+    QCOMPARE(tab.faceViewer()->requestedPosition(), frame);
+    QCOMPARE(tab.panel()->selectedIndex(), frame);
+    QCOMPARE(tab.screenViewer()->requestedPosition(), screenFrame);
+}
+
+void TestAnalysisTab::panelClickLandsOnTheScreenFrame_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("screenFrame");
+    QTest::newRow("index 14") << 14 << 7;
+    QTest::newRow("index 15") << 15 << 8;
+    QTest::newRow("index 56") << 56 << 28;
+}
+
+void TestAnalysisTab::panelClickLandsOnTheScreenFrame()
+{
+    QFETCH(int, index);
+    QFETCH(int, screenFrame);
+    const QString video = m_dir.filePath(QStringLiteral("rec4.mp4"));
+    if (!QFileInfo::exists(video))
+        makeRecording(video, 100, 50);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(video));
+    tab.panel()->setSelectedIndex(index);
+    QCOMPARE(tab.screenViewer()->requestedPosition(), screenFrame);
 }
 
 QTEST_MAIN(TestAnalysisTab)

@@ -5,6 +5,7 @@
 #include "facedetectioncsv.h"
 #include "faceframeviewer.h"
 #include "graphicdata.h"
+#include "imageholder.h"
 #include "imageprovider.h"
 #include "numerictablecsv.h"
 #include "screenframeviewer.h"
@@ -110,6 +111,8 @@ private slots:
     void destroyedDuringAFetch();
     void trailLengthNeedsEyeTracking();
     void withoutProviderNothingHappens();
+    void sourceWithoutFramesIsFetchedOnce_data();
+    void sourceWithoutFramesIsFetchedOnce();
     void screenshotsOfAnAnalysedClip();
 };
 
@@ -152,6 +155,9 @@ void TestFrameViewers::frameMapsToATableRow_data()
     QTest::newRow("last frame stays on the last row") << 100 << 50 << 99 << 49;
     QTest::newRow("more frames than rows, past the end") << 300 << 100 << 299 << 99;
     QTest::newRow("position past the provider") << 100 << 50 << 150 << 49;
+    QTest::newRow("14 of 100 frames, 50 rows") << 100 << 50 << 14 << 7;
+    QTest::newRow("7 of 100 frames, as many rows") << 100 << 100 << 7 << 7;
+    QTest::newRow("56 of 100 frames, as many rows") << 100 << 100 << 56 << 56;
 }
 
 void TestFrameViewers::frameMapsToATableRow()
@@ -178,6 +184,7 @@ void TestFrameViewers::falseSampleReadsTheShownRow_data()
     QTest::addColumn<int>("row");
     QTest::newRow("31 of 100 frames, 50 rows") << 100 << 31 << 16;
     QTest::newRow("a provider longer than the table") << 400 << 399 << 49;
+    QTest::newRow("28 of 100 frames, 50 rows") << 100 << 28 << 14;
 }
 
 void TestFrameViewers::falseSampleReadsTheShownRow()
@@ -306,6 +313,38 @@ void TestFrameViewers::withoutProviderNothingHappens()
     viewer.requestFrame(3);
     QCOMPARE(spy.count(), 0);
     QCOMPARE(viewer.requestedPosition(), 0);
+}
+
+void TestFrameViewers::sourceWithoutFramesIsFetchedOnce_data()
+{
+    QTest::addColumn<bool>("triedToOpen");
+    QTest::newRow("no source yet") << false;
+    QTest::newRow("a source that cannot be opened") << true;
+}
+
+void TestFrameViewers::sourceWithoutFramesIsFetchedOnce()
+{
+    QFETCH(bool, triedToOpen);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.mp4"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a video");
+    file.close();
+    FrameViewer viewer;
+    auto *provider = new VideoImageProvider(&viewer);
+    if (triedToOpen)
+        QVERIFY(!provider->setSource(path, QStringLiteral("broken")));
+    viewer.setImageProvider(provider);
+    QSignalSpy started(&viewer, &FrameViewer::positionChanged);
+    QSignalSpy shown(viewer.findChild<ImageHolder *>(), &ImageHolder::imageChanged);
+    viewer.requestFrame(5);
+    // The end of the fetch is handled in full once its image is shown: a follow-up fetch
+    // would have started by then.
+    QTRY_COMPARE(shown.count(), 1);
+    QVERIFY(!viewer.isFetching());
+    QCOMPARE(started.count(), 1);
+    QVERIFY(viewer.shownImage().isNull());
 }
 
 void TestFrameViewers::screenshotsOfAnAnalysedClip()
