@@ -382,7 +382,7 @@ int benchPose(const QStringList &args)
         a.found = anglesOf(*processors[size_t(t)], image, &a.plain) &&
             anglesOf(*processors[size_t(t)], padded, &a.padded);
     });
-    QVector<double> differences, pitches;
+    QVector<double> differences, pitches, yaws;
     int steep = 0, neutral = 0;
     for (int i = 0; i < photos.size(); ++i) {
         const Angles &a = angles.at(i);
@@ -393,11 +393,13 @@ int benchPose(const QStringList &args)
         if (photos.at(i).label == QLatin1String("neutral")) {
             ++neutral;
             pitches.append(a.plain.x());
+            yaws.append(std::abs(a.plain.y()));
             steep += std::abs(a.plain.x()) >= 20;
         }
     }
     std::sort(differences.begin(), differences.end());
     std::sort(pitches.begin(), pitches.end());
+    std::sort(yaws.begin(), yaws.end());
     auto at = [](const QVector<double> &v, double q) {
         return v.isEmpty() ? 0.0 : v.at(std::min(v.size() - 1, int(q * v.size())));
     };
@@ -407,11 +409,11 @@ int benchPose(const QStringList &args)
     out << QString::asprintf(
         "pose n=%d padded_within_2deg=%.3f diff_median=%.2f diff_p95=%.2f diff_max=%.2f "
         "neutral_pitch_median=%.1f neutral_pitch_p05=%.1f neutral_pitch_p95=%.1f "
-        "neutral_pitch_20plus=%.3f\n",
+        "neutral_pitch_20plus=%.3f neutral_abs_yaw_median=%.1f neutral_abs_yaw_p95=%.1f\n",
         int(differences.size()), differences.isEmpty() ? 0.0 : double(within) / differences.size(),
         at(differences, 0.5), at(differences, 0.95),
         differences.isEmpty() ? 0.0 : differences.last(), at(pitches, 0.5), at(pitches, 0.05),
-        at(pitches, 0.95), neutral ? double(steep) / neutral : 0.0);
+        at(pitches, 0.95), neutral ? double(steep) / neutral : 0.0, at(yaws, 0.5), at(yaws, 0.95));
     return 0;
 }
 
