@@ -3,6 +3,7 @@
 #include "emotionvocabulary.h"
 #include "faceprocessor.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QMetaEnum>
 #include <QMutex>
@@ -32,10 +33,11 @@ std::shared_ptr<const EmotionRuleTables> &currentTables()
     return tables;
 }
 
+// -1 for a name that is no emotion key.
 int emotionOfBlock(const QString &name)
 {
     const auto found = std::find(emotionKeys.begin(), emotionKeys.end(), name);
-    return found == emotionKeys.end() ? 0 : int(found - emotionKeys.begin());
+    return found == emotionKeys.end() ? -1 : int(found - emotionKeys.begin());
 }
 
 int auOfName(const QString &name)
@@ -68,7 +70,14 @@ void parseBlock(const QString &block, EmotionRuleTables &tables)
     const QStringList lines = block.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.size() < 2)
         return;
-    const int emotion = emotionOfBlock(lines.first().trimmed());
+    const QString name = lines.first().trimmed();
+    const int emotion = emotionOfBlock(name);
+    // Filing such a block under some emotion would replace that emotion's own rules (the
+    // shipped "disgust_" and "sadness_" blocks would take anger's); it is left out.
+    if (emotion < 0) {
+        qDebug() << "Rule block is no emotion, skipped:" << name;
+        return;
+    }
     QList<EmotionRule> rules;
     for (const QString &line : lines) {
         const QStringList fields = line.split(QLatin1Char(';'), Qt::SkipEmptyParts);

@@ -2,6 +2,7 @@
 
 #include "facemodel.h"
 #include "faceprocessor.h"
+#include "landmarkindex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 namespace {
 
 using M = AuEstimator;
+namespace L = Landmark;
 
 // AU indexes are FaceProcessor::AUName values.
 using FP = FaceProcessor;
@@ -61,38 +63,13 @@ float midY(const std::vector<cv::Point2f> &p, int i, int j)
     return (p[i].y + p[j].y) * 0.5f;
 }
 
-// One AU: the tolerance on its displacement between people (the spread of neutral faces:
-// against the population's neutral face only a clear movement counts) and within one face
-// (landmark jitter, against the person's own neutral face), and the displacement per
-// intensity point. Tolerances were set on a set of neutral frontal photographs so that
-// nearly all of them stay under a normed 15.
-struct AuRule
-{
-    double populationTolerance;
-    double personalTolerance;
-    double unit;
-};
-
-// Indexed by FaceProcessor::AUName.
-const AuRule auRules[AuEstimator::auCount] = {
-    { 9.0, 1.0, 1.2 }, // AU01 inner brow raiser
-    { 12.7, 1.0, 1.2 }, // AU02 outer brow raiser
-    { 9.3, 0.8, 0.9 }, // AU04 brow lowerer
-    { 2.3, 0.5, 0.5 }, // AU05 upper lid raiser
-    { 2.3, 0.5, 0.6 }, // AU06 cheek raiser
-    { 0.37, 0.1, 0.07 }, // AU07 lid tightener (share of the opening)
-    { 8.6, 0.8, 0.8 }, // AU09 nose wrinkler
-    { 7.8, 0.8, 0.8 }, // AU10 upper lip raiser
-    { 4.6, 0.8, 1.0 }, // AU12 lip corner puller
-    { 1.7, 0.8, 1.4 }, // AU14 dimpler
-    { 2.3, 0.8, 0.8 }, // AU15 lip corner depressor
-    { 4.6, 1.0, 1.2 }, // AU17 chin raiser
-    { 4.1, 1.2, 1.4 }, // AU20 lip stretcher
-    { 3.6, 0.8, 0.7 }, // AU23 lip tightener
-    { 9.0, 1.2, 1.2 }, // AU25 lips part
-    { 6.5, 1.5, 2.0 }, // AU26 jaw drop
-    { 5.0, 2.5, 0.6 }, // AU28 lip suck
-    { 0.45, 0.35, 0.1 }, // AU45 blink (share of the opening)
+// Indexed by FaceProcessor::AUName: the tolerance between people (against the population's
+// neutral face only a clear movement counts), within one face (landmark jitter, against the
+// person's own neutral face) and the displacement per intensity point. Tolerances were set
+// on neutral frontal photographs so that nearly all of them stay under a normed 15;
+// "sorvex-bench auneutral" rebuilds the table from labelled photographs.
+const AuEstimator::AuScale auScales[AuEstimator::auCount] = {
+#include "autolerances.inc"
 };
 
 } // namespace
@@ -146,33 +123,56 @@ AuEstimator::Measures AuEstimator::measure(const std::vector<cv::Point2f> &landm
     if (landmarks.size() < size_t(FaceModel::pointCount))
         return m;
     const std::vector<cv::Point2f> p = toMeanFace(landmarks);
-    const float leftCorners = midY(p, 36, 39);
-    const float rightCorners = midY(p, 42, 45);
-    m[BrowInnerHeight] = ((p[39].y - p[21].y) + (p[42].y - p[22].y)) * 0.5f;
-    m[BrowOuterHeight] = ((p[36].y - midY(p, 17, 18)) + (p[45].y - midY(p, 25, 26))) * 0.5f;
-    m[BrowMiddleHeight] =
-        ((leftCorners - midY(p, 19, 20)) + (rightCorners - midY(p, 23, 24))) * 0.5f;
-    m[BrowGap] = p[22].x - p[21].x;
-    m[EyeOpening] =
-        ((p[41].y - p[37].y) + (p[40].y - p[38].y) + (p[47].y - p[43].y) + (p[46].y - p[44].y)) *
+    const float leftCorners = midY(p, L::leftEyeOuter, L::leftEyeInner);
+    const float rightCorners = midY(p, L::rightEyeInner, L::rightEyeOuter);
+    m[BrowInnerHeight] = ((p[L::leftEyeInner].y - p[L::leftBrowInner].y) +
+                          (p[L::rightEyeInner].y - p[L::rightBrowInner].y)) *
+        0.5f;
+    m[BrowOuterHeight] =
+        ((p[L::leftEyeOuter].y - midY(p, L::leftBrowOuter, L::leftBrowOuterMiddle)) +
+         (p[L::rightEyeOuter].y - midY(p, L::rightBrowOuterMiddle, L::rightBrowOuter))) *
+        0.5f;
+    m[BrowMiddleHeight] = ((leftCorners - midY(p, L::leftBrowMiddle, L::leftBrowInnerMiddle)) +
+                           (rightCorners - midY(p, L::rightBrowInnerMiddle, L::rightBrowMiddle))) *
+        0.5f;
+    m[BrowGap] = p[L::rightBrowInner].x - p[L::leftBrowInner].x;
+    m[EyeOpening] = ((p[L::leftLowerLidOuter].y - p[L::leftUpperLidOuter].y) +
+                     (p[L::leftLowerLidInner].y - p[L::leftUpperLidInner].y) +
+                     (p[L::rightLowerLidInner].y - p[L::rightUpperLidInner].y) +
+                     (p[L::rightLowerLidOuter].y - p[L::rightUpperLidOuter].y)) *
         0.25f;
-    m[UpperLidHeight] = ((leftCorners - midY(p, 37, 38)) + (rightCorners - midY(p, 43, 44))) * 0.5f;
-    m[LowerLidDepth] = ((midY(p, 40, 41) - leftCorners) + (midY(p, 46, 47) - rightCorners)) * 0.5f;
-    m[MouthWidth] = float(cv::norm(p[54] - p[48]));
-    m[CornerDepth] = midY(p, 48, 54) - p[33].y;
-    m[CornerBelowUpperLip] = midY(p, 48, 54) - p[62].y;
-    m[UpperLipDepth] = p[51].y - p[33].y;
-    m[NoseWingDepth] = midY(p, 31, 35) - midY(p, 39, 42);
-    m[LipGap] = ((p[66].y - p[62].y) + (p[67].y - p[61].y) + (p[65].y - p[63].y)) / 3.0f;
-    m[ChinDepth] = p[8].y - p[33].y;
-    m[LipThickness] = (p[62].y - p[51].y) + (p[57].y - p[66].y);
-    m[ChinBelowLip] = p[8].y - p[57].y;
+    m[UpperLidHeight] = ((leftCorners - midY(p, L::leftUpperLidOuter, L::leftUpperLidInner)) +
+                         (rightCorners - midY(p, L::rightUpperLidInner, L::rightUpperLidOuter))) *
+        0.5f;
+    m[LowerLidDepth] = ((midY(p, L::leftLowerLidInner, L::leftLowerLidOuter) - leftCorners) +
+                        (midY(p, L::rightLowerLidOuter, L::rightLowerLidInner) - rightCorners)) *
+        0.5f;
+    m[MouthWidth] = float(cv::norm(p[L::rightMouthCorner] - p[L::leftMouthCorner]));
+    m[CornerDepth] = midY(p, L::leftMouthCorner, L::rightMouthCorner) - p[L::noseBase].y;
+    m[CornerBelowUpperLip] =
+        midY(p, L::leftMouthCorner, L::rightMouthCorner) - p[L::upperLipInner].y;
+    m[UpperLipDepth] = p[L::upperLipTop].y - p[L::noseBase].y;
+    m[NoseWingDepth] =
+        midY(p, L::leftNoseWing, L::rightNoseWing) - midY(p, L::leftEyeInner, L::rightEyeInner);
+    m[LipGap] = ((p[L::lowerLipInner].y - p[L::upperLipInner].y) +
+                 (p[L::lowerLipInnerLeft].y - p[L::upperLipInnerLeft].y) +
+                 (p[L::lowerLipInnerRight].y - p[L::upperLipInnerRight].y)) /
+        3.0f;
+    m[ChinDepth] = p[L::chin].y - p[L::noseBase].y;
+    m[LipThickness] = (p[L::upperLipInner].y - p[L::upperLipTop].y) +
+        (p[L::lowerLipBottom].y - p[L::lowerLipInner].y);
+    m[ChinBelowLip] = p[L::chin].y - p[L::lowerLipBottom].y;
     return m;
+}
+
+AuEstimator::AuScale AuEstimator::scale(int au)
+{
+    return au >= 0 && au < auCount ? auScales[au] : AuScale {};
 }
 
 const AuEstimator::Measures &AuEstimator::populationNeutral()
 {
-    // Median measures of neutral frontal photographs.
+    // Median measures of neutral frontal photographs; "sorvex-bench auneutral" rebuilds them.
     static const Measures neutral = {
 #include "auneutral.inc"
     };
@@ -186,7 +186,7 @@ AuEstimator::Result AuEstimator::evaluate(const Measures &face, const Measures &
     const auto d = displacements(face, baseline);
     Result result;
     for (int i = 0; i < auCount; ++i) {
-        const AuRule &rule = auRules[i];
+        const AuScale &rule = auScales[i];
         const double tolerance =
             rule.populationTolerance * (1.0 - personal) + rule.personalTolerance * personal;
         const double intensity = std::clamp((d[i] - tolerance) / rule.unit, 0.0, 5.0);

@@ -50,6 +50,17 @@ public:
         std::array<int, auCount> normed {};
     };
 
+    // One AU's tolerance on its displacement between people (the spread of neutral faces:
+    // against the population's neutral face only a clear movement counts) and within one
+    // face (against the person's own neutral face), and the displacement per intensity point.
+    struct AuScale
+    {
+        double populationTolerance = 0;
+        double personalTolerance = 0;
+        double unit = 1;
+    };
+    static AuScale scale(int au);
+
     // The measures of a face from its 68 landmarks in frame pixels.
     static Measures measure(const std::vector<cv::Point2f> &landmarks);
     // The neutral face of the population.

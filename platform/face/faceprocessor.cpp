@@ -222,7 +222,8 @@ bool FaceProcessor::measure(const cv::Mat &frame, const cv::Mat &grey, bool stil
         PupilFinder::find(grey, std::vector<cv::Point2f>(points.begin() + 36, points.begin() + 42));
     const cv::Point2f rightPupil =
         PupilFinder::find(grey, std::vector<cv::Point2f>(points.begin() + 42, points.begin() + 48));
-    const cv::Matx33d camera = HeadPoseEstimator::cameraMatrix(grey.size());
+    // Gaze rays need the camera the pose was fitted on.
+    const cv::Matx33d &camera = pose.camera;
     const cv::Vec3f gazeLeft = GazeEstimator::eyeGaze(leftPupil, false, pose, camera);
     const cv::Vec3f gazeRight = GazeEstimator::eyeGaze(rightPupil, true, pose, camera);
     const cv::Vec2f gazeAngles = GazeEstimator::gazeAngles(gazeLeft, gazeRight);
@@ -247,7 +248,7 @@ bool FaceProcessor::measure(const cv::Mat &frame, const cv::Mat &grey, bool stil
     detection->gazeLeft = toQt(gazeLeft);
     detection->gazeRight = toQt(gazeRight);
     detection->gazeAngle = QVector2D(gazeAngles[0], gazeAngles[1]);
-    detection->headTranslation = toQt(pose.translation);
+    detection->headTranslation = toQt(pose.frameTranslation);
     detection->headRotation = toQt(pose.rotation);
     m_lastAlignedFace = alignFace(frame, points);
     return true;

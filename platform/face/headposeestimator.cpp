@@ -7,6 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Millimetres from the lens at which the rotation is fitted: between a webcam's arm's length
+// and a photographer's few metres; beyond that the perspective hardly changes.
+constexpr double faceDistance = 1000.0;
+
+} // namespace
+
 cv::Matx33d HeadPoseEstimator::cameraMatrix(cv::Size frameSize)
 {
     const double w = frameSize.width;
@@ -36,7 +44,14 @@ bool HeadPoseEstimator::estimate(const std::vector<cv::Point2f> &landmarks, cv::
         model.push_back(FaceModel::points3d()[i]);
         image.push_back(landmarks[i]);
     }
-    const cv::Matx33d camera = cameraMatrix(frameSize);
+    // The frame's camera guesses the focal length from the frame size, which says nothing
+    // about a photograph cropped or padded around the face: a 350-pixel crop would put the
+    // face 25 cm from the lens, with a perspective that bends the fit, and the principal
+    // point of a crop is not where the lens had it. The rotation is fitted on a camera that
+    // looks straight at the face from a typical distance instead, so it depends on the face
+    // alone: it is the head's turn against the line of sight, which is also what shapes the
+    // face's image. The translation is then the one the frame's camera needs.
+    const cv::Matx33d camera = faceCamera(model, image);
     cv::Vec3d rvec, tvec;
     bool ok = m_hasLast && solve(model, image, camera, true, &rvec, &tvec);
     if (!ok)
@@ -51,7 +66,36 @@ bool HeadPoseEstimator::estimate(const std::vector<cv::Point2f> &landmarks, cv::
     pose->matrix = rotation;
     pose->rotation = eulerAngles(rotation);
     pose->translation = tvec;
+    pose->camera = camera;
+    // The same head under the frame's camera: as far away as it must be to look this size.
+    const cv::Matx33d frameCamera = cameraMatrix(frameSize);
+    const double depth = tvec[2] * frameCamera(0, 0) / camera(0, 0);
+    pose->frameTranslation =
+        cv::Vec3d(tvec[0] + (camera(0, 2) - frameCamera(0, 2)) * depth / frameCamera(0, 0),
+                  tvec[1] + (camera(1, 2) - frameCamera(1, 2)) * depth / frameCamera(1, 1), depth);
     return true;
+}
+
+// Looking at the middle of the image points, with the focal length that puts a face of this
+// size (against the model seen frontally) at faceDistance.
+cv::Matx33d HeadPoseEstimator::faceCamera(const std::vector<cv::Point3f> &model,
+                                          const std::vector<cv::Point2f> &image)
+{
+    cv::Point2f modelCentre, imageCentre;
+    for (size_t i = 0; i < model.size(); ++i) {
+        modelCentre += cv::Point2f(model[i].x, model[i].y);
+        imageCentre += image[i];
+    }
+    modelCentre *= 1.0f / float(model.size());
+    imageCentre *= 1.0f / float(model.size());
+    double modelSpread = 0, imageSpread = 0;
+    for (size_t i = 0; i < model.size(); ++i) {
+        modelSpread += cv::norm(cv::Point2f(model[i].x, model[i].y) - modelCentre);
+        imageSpread += cv::norm(image[i] - imageCentre);
+    }
+    const double pixelsPerMm = modelSpread > 0 && imageSpread > 0 ? imageSpread / modelSpread : 1.0;
+    const double f = pixelsPerMm * faceDistance;
+    return cv::Matx33d(f, 0, imageCentre.x, 0, f, imageCentre.y, 0, 0, 1);
 }
 
 bool HeadPoseEstimator::solve(const std::vector<cv::Point3f> &model,

@@ -3,6 +3,7 @@
 #include "appearancemodel.h"
 #include "auestimator.h"
 #include "faceprocessor.h"
+#include "landmarkindex.h"
 
 #include <QLineF>
 #include <QMutexLocker>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int shapePointCount = 68;
+constexpr int shapePointCount = Landmark::shapeCount;
 // The nose tip's height below the eye line of an average face, in eye distances.
 constexpr double noseTipHeight = 0.40;
 
@@ -56,8 +57,8 @@ class FaceFrame
 public:
     explicit FaceFrame(const QVector<QPointF> &points) : m_points(points)
     {
-        m_leftEye = mean(36, 41);
-        m_rightEye = mean(42, 47);
+        m_leftEye = mean(Landmark::leftEyeFirst, Landmark::leftEyeLast);
+        m_rightEye = mean(Landmark::rightEyeFirst, Landmark::rightEyeLast);
         const QPointF axis = m_rightEye - m_leftEye;
         m_eyeDistance = std::hypot(axis.x(), axis.y());
         if (m_eyeDistance > 0) {
@@ -68,7 +69,7 @@ public:
         // The nose tip hardly moves with expressions: its height below the eye line is the
         // unit across the eye line (scaled to about an eye distance), which also follows
         // the foreshortening of a nodding head. A degenerate nose falls back to the eyes.
-        const double nose = rawY(30);
+        const double nose = rawY(Landmark::noseTip);
         m_heightUnit = nose > 0.2 ? nose / noseTipHeight : 1.0;
     }
 
@@ -131,29 +132,48 @@ std::optional<Measured> measure(const QVector<QPointF> &points)
         return std::nullopt;
 
     using E = SorvexEngine;
+    namespace L = Landmark;
     Measured m;
     m.eyeDistance = f.eyeDistance();
     auto &v = m.measures;
-    v[E::InnerBrow] = -(f.y(21) + f.y(22)) / 2;
-    v[E::OuterBrow] = -(f.y(17) + f.y(18) + f.y(25) + f.y(26)) / 4;
-    v[E::BrowGap] = f.distance(21, 22);
-    v[E::BrowHeight] = -f.meanY(17, 26);
-    v[E::EyeOpening] =
-        (f.distance(37, 41) + f.distance(38, 40) + f.distance(43, 47) + f.distance(44, 46)) / 4;
+    v[E::InnerBrow] = -(f.y(L::leftBrowInner) + f.y(L::rightBrowInner)) / 2;
+    v[E::OuterBrow] = -(f.y(L::leftBrowOuter) + f.y(L::leftBrowOuterMiddle) +
+                        f.y(L::rightBrowOuterMiddle) + f.y(L::rightBrowOuter)) /
+        4;
+    v[E::BrowGap] = f.distance(L::leftBrowInner, L::rightBrowInner);
+    v[E::BrowHeight] = -f.meanY(L::leftBrowOuter, L::rightBrowOuter);
+    v[E::EyeOpening] = (f.distance(L::leftUpperLidOuter, L::leftLowerLidOuter) +
+                        f.distance(L::leftUpperLidInner, L::leftLowerLidInner) +
+                        f.distance(L::rightUpperLidInner, L::rightLowerLidInner) +
+                        f.distance(L::rightUpperLidOuter, L::rightLowerLidOuter)) /
+        4;
     // Lids against the line through the eye corners.
-    const double cornersY = (f.y(36) + f.y(39) + f.y(42) + f.y(45)) / 4;
-    v[E::UpperLid] = cornersY - (f.y(37) + f.y(38) + f.y(43) + f.y(44)) / 4;
-    v[E::LowerLid] = (f.y(40) + f.y(41) + f.y(46) + f.y(47)) / 4 - cornersY;
-    v[E::CheekDistance] = (f.distance(36, 48) + f.distance(45, 54)) / 2;
-    v[E::NoseBase] = f.meanY(31, 35);
-    v[E::UpperLip] = f.y(51) - f.y(33);
+    const double cornersY = (f.y(L::leftEyeOuter) + f.y(L::leftEyeInner) + f.y(L::rightEyeInner) +
+                             f.y(L::rightEyeOuter)) /
+        4;
+    v[E::UpperLid] = cornersY -
+        (f.y(L::leftUpperLidOuter) + f.y(L::leftUpperLidInner) + f.y(L::rightUpperLidInner) +
+         f.y(L::rightUpperLidOuter)) /
+            4;
+    v[E::LowerLid] = (f.y(L::leftLowerLidInner) + f.y(L::leftLowerLidOuter) +
+                      f.y(L::rightLowerLidOuter) + f.y(L::rightLowerLidInner)) /
+            4 -
+        cornersY;
+    v[E::CheekDistance] = (f.distance(L::leftEyeOuter, L::leftMouthCorner) +
+                           f.distance(L::rightEyeOuter, L::rightMouthCorner)) /
+        2;
+    v[E::NoseBase] = f.meanY(L::leftNoseWing, L::rightNoseWing);
+    v[E::UpperLip] = f.y(L::upperLipTop) - f.y(L::noseBase);
     // Against the inner upper lip, which a smile leaves and a raised upper lip takes along.
-    v[E::CornerHeight] = (f.y(48) + f.y(54)) / 2 - f.y(62);
-    v[E::MouthWidth] = f.distance(48, 54);
-    v[E::LipThickness] = (f.y(57) - f.y(66)) + (f.y(62) - f.y(51));
-    v[E::MouthOpening] = std::max(0.0, f.y(66) - f.y(62));
-    v[E::JawLength] = f.y(8) - f.y(33);
-    v[E::Asymmetry] = f.distance(f.point(30), f.leftEye()) - f.distance(f.point(30), f.rightEye());
+    v[E::CornerHeight] =
+        (f.y(L::leftMouthCorner) + f.y(L::rightMouthCorner)) / 2 - f.y(L::upperLipInner);
+    v[E::MouthWidth] = f.distance(L::leftMouthCorner, L::rightMouthCorner);
+    v[E::LipThickness] = (f.y(L::lowerLipBottom) - f.y(L::lowerLipInner)) +
+        (f.y(L::upperLipInner) - f.y(L::upperLipTop));
+    v[E::MouthOpening] = std::max(0.0, f.y(L::lowerLipInner) - f.y(L::upperLipInner));
+    v[E::JawLength] = f.y(L::chin) - f.y(L::noseBase);
+    v[E::Asymmetry] = f.distance(f.point(L::noseTip), f.leftEye()) -
+        f.distance(f.point(L::noseTip), f.rightEye());
     return m;
 }
 

@@ -80,7 +80,9 @@ void TestEmotionRules::shippedTables()
     loadEmotionRules();
     loadEmotionRules(); // twice is the same as once
     const auto tables = emotionRuleTables();
-    QCOMPARE(tables->rules.value(anger).size(), 6); // "sadness_" came last under anger
+    // "disgust_" and "sadness_" are no emotion keys: skipped, anger keeps its own rule.
+    QCOMPARE(tables->rules.size(), 6);
+    QCOMPARE(tables->rules.value(anger).size(), 1);
     QCOMPARE(tables->rules.value(disgust).size(), 2);
     QCOMPARE(tables->rules.value(fear).size(), 3);
     QCOMPARE(tables->rules.value(happy).size(), 3);
@@ -91,9 +93,9 @@ void TestEmotionRules::shippedTables()
     QCOMPARE(tables->headAngleLimits[1], 20.f);
     QCOMPARE(tables->headAngleLimits[2], 30.f);
     QVERIFY(
-        sameRule(tables->rules.value(anger).first(), { true, FaceProcessor::AU04, true, 30, 60 }));
-    QVERIFY(
-        sameRule(tables->rules.value(anger).last(), { true, FaceProcessor::AU20, false, 10, 100 }));
+        sameRule(tables->rules.value(anger).first(), { true, FaceProcessor::AU04, true, 30, 90 }));
+    QVERIFY(sameRule(tables->rules.value(disgust).at(1),
+                     { true, FaceProcessor::AU15, false, 10, 100 }));
     QVERIFY(
         sameRule(tables->rules.value(happy).at(1), { true, FaceProcessor::AU12, true, 30, 80 }));
     QVERIFY(
@@ -111,10 +113,16 @@ void TestEmotionRules::parsing()
     QVERIFY(sameRule(t.rules.value(happy).at(0), { false, FaceProcessor::AU06, false, 1, 2 }));
     QVERIFY(sameRule(t.rules.value(happy).at(1), { true, FaceProcessor::AU10, false, 3, 4 }));
 
-    // Case-sensitive names: "Happy" is filed under anger. An unknown AU becomes the first.
-    t = parsed("---\nHappy\nAU99;1;1;30;80;\n");
-    QVERIFY(!t.rules.contains(happy));
+    // Case-sensitive names: "Happy" is no key, so its block, window lines included, is
+    // skipped with a debug line and replaces nothing. An unknown AU becomes the first.
+    QTest::ignoreMessage(QtDebugMsg, "Rule block is no emotion, skipped: \"Happy\"");
+    QTest::ignoreMessage(QtDebugMsg, "Rule block is no emotion, skipped: \"sadness_\"");
+    t = parsed("---\nanger\nAU99;1;1;30;80;\n---\nHappy\nAU12;1;1;30;80;\nx;-5;5\n"
+               "---\nsadness_\nAU04;1;1;30;60;\n");
+    QCOMPARE(t.rules.keys(), QList<int>({ anger }));
+    QCOMPARE(t.rules.value(anger).size(), 1);
     QVERIFY(sameRule(t.rules.value(anger).first(), { true, FaceProcessor::AU01, true, 30, 80 }));
+    QVERIFY(t.windows.isEmpty());
 
     // A four-field rule and a two-field window line are ignored; a block of only a name
     // line is no block; a window line creates the window also without rules; text

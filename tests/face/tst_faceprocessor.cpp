@@ -52,6 +52,8 @@ private slots:
     void clipFaces();
     void rollOnClip();
     void mirrorFlipsYaw();
+    void poseIgnoresSurroundings_data();
+    void poseIgnoresSurroundings();
     void measuresOfPhoto();
     void alignedFace();
     void oneModelPerProcess();
@@ -195,6 +197,46 @@ void TestFaceProcessor::mirrorFlipsYaw()
         QVERIFY2(qAbs(angles.y() + flipped.y()) < 3.0f, name);
         QVERIFY2(qAbs(angles.x() - flipped.x()) < 3.0f, name);
     }
+}
+
+void TestFaceProcessor::poseIgnoresSurroundings_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("bottom");
+    for (const char *name : { "a_happy.jpg", "b_neutral.jpg", "c_surprise.jpg" }) {
+        QTest::addRow("%s padded", name) << name << 350 << 350 << 350 << 350;
+        QTest::addRow("%s padded on one side", name) << name << 0 << 0 << 350 << 350;
+    }
+}
+
+void TestFaceProcessor::poseIgnoresSurroundings()
+{
+    // The same face with more image around it is the same pose: the camera must not be
+    // guessed from the image size. (The detector's box, and with it the landmarks, can move
+    // by a pixel in a larger image, which some faces turn into a degree or two.)
+    QFETCH(QString, name);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, right);
+    QFETCH(int, bottom);
+    const cv::Mat image = photo(name);
+    cv::Mat padded;
+    cv::copyMakeBorder(image, padded, top, bottom, left, right, cv::BORDER_CONSTANT,
+                       cv::Scalar::all(128));
+    FaceProcessor processor;
+    const FaceDetection plain = processor.detectSingle(image);
+    const FaceDetection wide = processor.detectSingle(padded);
+    QVERIFY(plain.success && wide.success);
+    const QVector3D a = plain.headPositionAnglesDegrees();
+    const QVector3D b = wide.headPositionAnglesDegrees();
+    for (int axis = 0; axis < 3; ++axis)
+        QVERIFY2(
+            qAbs(a[axis] - b[axis]) < 2.0f,
+            qPrintable(QStringLiteral("%1: %2 against %3").arg(axis).arg(a[axis]).arg(b[axis])));
+    QVERIFY(qAbs(a.x()) < 20.0f); // frontal photographs
 }
 
 void TestFaceProcessor::measuresOfPhoto()
