@@ -41,6 +41,10 @@ void TestLinkage::loadsOnlyItsLayers_data()
 
 void TestLinkage::loadsOnlyItsLayers()
 {
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("The sanitizer build links every library it is given; the layers are checked in the "
+          "plain build");
+#endif
     QFETCH(QString, program);
     QFETCH(QString, library);
     const QString path = QDir(QStringLiteral(SORVEX_BIN_DIR)).filePath(program);
