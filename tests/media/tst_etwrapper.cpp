@@ -1,4 +1,5 @@
 #include "etwrapper.h"
+#include "stubprocess.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -13,73 +14,12 @@
 #include <memory>
 
 // The stand-in eye-tracker service as a child process on a free loopback port.
-class StubService
+class StubService : public StubProcess
 {
 public:
     explicit StubService(const QStringList &args = {})
-    {
-        m_process.setProgram(QStringLiteral(SORVEX_BIN_DIR "/sorvex-etstub"));
-        m_process.setArguments(args);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (m_process.waitForStarted(10000))
-            waitForLines(1);
-        const QString first = m_lines.value(0);
-        if (first.startsWith(QLatin1String("PORT ")))
-            m_port = first.mid(5).toInt();
-    }
-    ~StubService()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    int port() const { return m_port; }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
-
-    // The request targets the service has logged so far.
-    QStringList paths()
-    {
-        readLines();
-        QStringList paths;
-        for (const QString &line : qAsConst(m_lines))
-            if (line.startsWith(QLatin1String("PATH ")))
-                paths << line.mid(5);
-        return paths;
-    }
-    bool waitForPaths(int count) { return waitForLines(count + 1); }
-    void stop()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-private:
-    void readLines()
-    {
-        m_pending += m_process.readAllStandardOutput();
-        int end;
-        while ((end = m_pending.indexOf('\n')) >= 0) {
-            m_lines << QString::fromUtf8(m_pending.left(end));
-            m_pending.remove(0, end + 1);
-        }
-    }
-    bool waitForLines(int count)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        readLines();
-        while (m_lines.size() < count && timer.elapsed() < 10000) {
-            m_process.waitForReadyRead(200);
-            readLines();
-        }
-        return m_lines.size() >= count;
-    }
-
-    QProcess m_process;
-    QByteArray m_pending;
-    QStringList m_lines;
-    int m_port = 0;
+        : StubProcess(QStringLiteral(SORVEX_BIN_DIR "/sorvex-etstub"), args)
+    { }
 };
 
 static QVariant sampleField(const EyeTrackerSample &s, const QString &name)

@@ -39,6 +39,7 @@ public:
         }
         return paths;
     }
+    bool waitForPaths(int count) { return waitForLines(count + 1); }
     void stop()
     {
         if (m_process.state() == QProcess::NotRunning)
