@@ -1,19 +1,27 @@
 // The camera road as a new user walks it, on the real main window with the virtual devices:
 // open the camera, watch the live results, fetch them from the live feed, record three
-// seconds with the screen, and open the recording's folder as a project.
+// seconds with the screen, open the recording's folder as a project and look at the
+// recording's results there.
 
 #include "afecamerasettings.h"
 #include "afecamerawidget.h"
+#include "afeprocessingthread.h"
 #include "applicationmodel.h"
+#include "batchprocessingwidget.h"
 #include "emotionanalysiswidget.h"
+#include "emotionspanelwidget.h"
+#include "emotionvocabulary.h"
 #include "facedetectioncsv.h"
+#include "graphicdata.h"
 #include "languagecontext.h"
 #include "progressbartable.h"
 #include "recordercontrolwidget.h"
 #include "sorvexmainwindow.h"
 #include "sorvexsettings.h"
+#include "sourceitemwidget.h"
 #include "startrecorddialog.h"
 #include "testsupport.h"
+#include "videoanalysiswidget.h"
 #include "videowidget.h"
 #include "videowidgetwithoverlay.h"
 
@@ -33,6 +41,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -235,8 +245,44 @@ void TestCameraWalk::openRecordingAsProject()
 {
     m_window->openProject(m_folder);
     QCOMPARE(m_window->tabWidget()->count(), 3);
-    QCOMPARE(m_window->tabWidget()->currentWidget(), m_window->tab(m_folder));
+    auto *project = qobject_cast<BatchProcessingWidget *>(m_window->tab(m_folder));
+    QVERIFY(project);
+    QCOMPARE(m_window->tabWidget()->currentWidget(), project);
     QCOMPARE(SorvexSettings::instance()->getRecentSources().value(0), m_folder);
+    // The screen video belongs to the camera video, so only the camera video is listed; it
+    // has its table, so the batch has nothing to do.
+    const QString video = m_folder + "/walk.mp4";
+    QCOMPARE(project->allVideos(), QStringList { video });
+    QVERIFY(project->queue().isEmpty());
+    QVERIFY(project->currentVideo().isEmpty());
+    SourceItemWidget *item = project->item(video);
+    QVERIFY(item);
+    QVERIFY(item->hasResults());
+    QVERIFY(!project->detailView());
+
+    QTest::mouseClick(item, Qt::LeftButton);
+    VideoAnalysisWidget *detail = project->detailView();
+    QVERIFY(detail);
+    QTRY_VERIFY(detail->isVisible());
+    QCOMPARE(detail->title(), video);
+    QCOMPARE(detail->table()->count(), m_rowsExpected);
+    // The graph rows span the video's frames; the camera video has at least one frame per
+    // analysed frame, as the analysis can skip frames but not add any.
+    const int frames = detail->panel()->frameCount();
+    QVERIFY2(frames >= m_rowsExpected,
+             qPrintable(QString("%1 frames, %2 rows").arg(frames).arg(m_rowsExpected)));
+    const QList<GraphicData *> &rows = detail->panel()->rows();
+    QVERIFY(!rows.isEmpty());
+    const GraphicData *happy = nullptr;
+    for (const GraphicData *row : rows) {
+        QCOMPARE(row->values.size(), frames);
+        if (row->name == emotionDisplayName(AfeProcessingThread::happy))
+            happy = row;
+    }
+    // The recorded face is the happy photo, so its row is not a flat line of gaps or zeros.
+    QVERIFY(happy);
+    QVERIFY(std::any_of(happy->values.cbegin(), happy->values.cend(),
+                        [](int value) { return value != GraphicData::gap && value > 0; }));
     QTest::qWait(300);
     const QString file = screenshot(m_window.get(), "camera-walk-project");
     QVERIFY(!file.isEmpty());
@@ -245,6 +291,8 @@ void TestCameraWalk::openRecordingAsProject()
     const int index = m_window->tabWidget()->indexOf(m_tab);
     emit m_window->tabWidget()->tabCloseRequested(index);
     QCOMPARE(m_window->tabWidget()->count(), 2);
+    QCOMPARE(project->detailView(), detail);
+    QCOMPARE(detail->table()->count(), m_rowsExpected);
 }
 
 QTEST_MAIN(TestCameraWalk)

@@ -125,18 +125,27 @@ void TestProjectWalk::walk()
     const QString project = dir.filePath(QStringLiteral("Проект"));
     QVERIFY(QDir().mkpath(project));
     const QMap<QString, int> ids = makeDatabase(settingsFolder() + QStringLiteral("Database/"));
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        qInfo("person %s is %d", qPrintable(it.key()), it.value());
     SorvexSettings::instance()->setGraphicSmoothing(1);
 
     SorvexMainWindow window;
     window.resize(1600, 1000);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // The stand-in descriptor ranks the right person first on these frames, but with scores
-    // below the default threshold (77, 7 and 23 percent); the threshold is what the
-    // identification panel lets the user set.
+    // The scores in the log tell, when a clip names the wrong person, how far it missed.
     FaceIdentifierThread *identification = SorvexModel::faceIdentifierThread();
-    QTRY_VERIFY(identification->identifier());
-    identification->identifier()->setThreshold(5);
+    QVERIFY(identification);
+    connect(identification, &FaceIdentifierThread::faceIdentified, this,
+            [identification](const QMap<int, int> &scores, bool valid) {
+                QStringList line;
+                for (auto it = scores.cbegin(); it != scores.cend(); ++it)
+                    line << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+                const FaceIdentifier *identifier = identification->identifier();
+                qInfo("identification scores %s%s, threshold %d",
+                      qPrintable(line.join(QStringLiteral(", "))), valid ? "" : " (no face)",
+                      identifier ? identifier->threshold() : -1);
+            });
 
     // File, create project: choose the empty folder; the empty project asks for files at once.
     const QString clips = testsupport::fixture(QStringLiteral("clips"));
