@@ -17,5 +17,11 @@ ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --parallel "$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Mesa's llvmpipe registers its JIT code's unwind tables under libgcc's lock and allocates
+# meanwhile; the slow unwinder the leak checker needs then waits on that lock for ever.
+# softpipe draws the GL views without a JIT.
+export GALLIUM_DRIVER=softpipe
+# Everything runs several times slower here; a test function gets what its test gets.
+export QTEST_FUNCTION_TIMEOUT=900000
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
