@@ -1,8 +1,9 @@
-// sorvex-bench expressions [--calibrate] LABELS.csv: each labelled photograph analysed as the
-// analysis worker analyses a frame (face processor, rules, engine, conflict filter), with
-// per-label and per-AU counts and the accuracy and ROC areas of the emotion percentages.
-// With --calibrate each person's first neutral photograph calibrates the face processor and
-// the engine for the person's other photographs and is not scored.
+// sorvex-bench expressions [--calibrate] [--dump FILE] LABELS.csv: each labelled photograph
+// analysed as the analysis worker analyses a frame (face processor, rules, engine, conflict
+// filter), with per-label and per-AU counts and the accuracy and ROC areas of the emotion
+// percentages. With --calibrate each person's first neutral photograph calibrates the face
+// processor and the engine for the person's other photographs and is not scored. --dump writes a
+// row per scored photograph (angles, percentages, normed AUs, raw displacements) for closer study.
 // sorvex-bench pose LABELS.csv: head angles of each photograph against the same photograph
 // padded by 350 px of grey on every side.
 
@@ -19,6 +20,8 @@
 #include "sorvexsettings.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTextStream>
 #include <QThread>
@@ -56,6 +59,7 @@ struct PhotoResult
     QVector<int> emotions = QVector<int>(emotionCount, 0);
     QVector<int> normed = QVector<int>(FP::auCount, 0);
     std::array<double, AuEstimator::auCount> displacement {};
+    AuEstimator::Measures measures {};
     QVector3D angles;
     double ms = 0;
 };
@@ -104,7 +108,8 @@ PhotoResult analyse(const cv::Mat &image, FaceProcessor &processor, SorvexEngine
     result.emotions = face.emotions;
     result.normed = face.auNormed;
     result.angles = face.headPositionAnglesDegrees();
-    result.displacement = AuEstimator::displacements(AuEstimator::measure(shapeOf(face)), baseline);
+    result.measures = AuEstimator::measure(shapeOf(face));
+    result.displacement = AuEstimator::displacements(result.measures, baseline);
     return result;
 }
 
@@ -292,6 +297,41 @@ void printLastLine(QTextStream &out, const Summary &s)
         << " ms=" << QString::number(n ? ms / n : 0.0, 'f', 1) << "\n";
 }
 
+bool writeDump(const QString &path, const Summary &s)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << "file,label,found,x,y,z";
+    for (const QString &key : emotionKeys)
+        out << ",p_" << key;
+    for (int au = 0; au < FP::auCount; ++au)
+        out << ",n_" << FP::AUNames().key(au);
+    for (int au = 0; au < FP::auCount; ++au)
+        out << ",d_" << FP::AUNames().key(au);
+    for (int m = 0; m < AuEstimator::measureCount; ++m)
+        out << ",m_" << m;
+    out << "\n";
+    for (int i = 0; i < s.photos.size(); ++i) {
+        const PhotoResult &r = s.results.at(i);
+        if (!r.scored)
+            continue;
+        out << QFileInfo(s.photos.at(i).path).fileName() << "," << s.photos.at(i).label << ","
+            << int(r.found) << "," << r.angles.x() << "," << r.angles.y() << "," << r.angles.z();
+        for (int v : r.emotions)
+            out << "," << v;
+        for (int v : r.normed)
+            out << "," << v;
+        for (double v : r.displacement)
+            out << "," << v;
+        for (float v : r.measures)
+            out << "," << v;
+        out << "\n";
+    }
+    return true;
+}
+
 QMap<QString, QVector<int>> byPerson(const QVector<LabelledPhoto> &photos)
 {
     QMap<QString, QVector<int>> persons;
@@ -310,8 +350,14 @@ int benchExpressions(QStringList args)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const bool calibrated = args.removeAll(QStringLiteral("--calibrate")) > 0;
+    QString dumpPath;
+    const int dumpAt = args.indexOf(QStringLiteral("--dump"));
+    if (dumpAt >= 0 && dumpAt + 1 < args.size()) {
+        dumpPath = args.takeAt(dumpAt + 1);
+        args.removeAt(dumpAt);
+    }
     if (args.size() != 1) {
-        err << "usage: sorvex-bench expressions [--calibrate] LABELS.csv\n";
+        err << "usage: sorvex-bench expressions [--calibrate] [--dump FILE] LABELS.csv\n";
         return 2;
     }
     QString error;
@@ -336,6 +382,10 @@ int benchExpressions(QStringList args)
     printLabels(out, summary);
     printAUs(out, summary);
     printLastLine(out, summary);
+    if (!dumpPath.isEmpty() && !writeDump(dumpPath, summary)) {
+        err << "cannot write " << dumpPath << "\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -58,6 +58,44 @@ std::vector<cv::Point2f> toMeanFace(const std::vector<cv::Point2f> &landmarks)
     return aligned;
 }
 
+// The landmarks as the mean face would show them seen from the front: each point's offset from
+// where the turned mean face projects it, brought back into the face's own plane. A turned
+// head foreshortens and shifts every distance in the image; what is left after the turn is
+// the person's shape and expression.
+std::vector<cv::Point2f> frontalised(const std::vector<cv::Point2f> &landmarks,
+                                     const HeadPoseEstimator::Pose &pose)
+{
+    const auto &model = FaceModel::points3d();
+    const cv::Matx33d &r = pose.matrix;
+    const double f = pose.camera(0, 0);
+    const cv::Point2d principal(pose.camera(0, 2), pose.camera(1, 2));
+    // Offsets in the image plane back into the face plane: the inverse of the rotation's
+    // upper 2x2 block, which maps the face plane onto the image plane.
+    const double det = r(0, 0) * r(1, 1) - r(0, 1) * r(1, 0);
+    if (!(std::abs(det) > 0.2) || !(f > 0))
+        return landmarks;
+    const cv::Matx22d back(r(1, 1) / det, -r(0, 1) / det, -r(1, 0) / det, r(0, 0) / det);
+    std::vector<cv::Point2f> result;
+    result.reserve(landmarks.size());
+    for (size_t i = 0; i < landmarks.size(); ++i) {
+        if (i >= model.size()) {
+            result.push_back(landmarks[i]);
+            continue;
+        }
+        const cv::Vec3d x = r * cv::Vec3d(model[i].x, model[i].y, model[i].z) + pose.translation;
+        if (!(x[2] > 1.0))
+            return landmarks;
+        const double pixelsPerMm = f / x[2];
+        const cv::Point2d projected(principal.x + x[0] * pixelsPerMm,
+                                    principal.y + x[1] * pixelsPerMm);
+        const cv::Vec2d offset = back *
+            cv::Vec2d((landmarks[i].x - projected.x) / pixelsPerMm,
+                      (landmarks[i].y - projected.y) / pixelsPerMm);
+        result.emplace_back(float(model[i].x + offset[0]), float(model[i].y + offset[1]));
+    }
+    return result;
+}
+
 float midY(const std::vector<cv::Point2f> &p, int i, int j)
 {
     return (p[i].y + p[j].y) * 0.5f;
@@ -65,9 +103,10 @@ float midY(const std::vector<cv::Point2f> &p, int i, int j)
 
 // Indexed by FaceProcessor::AUName: the tolerance between people (against the population's
 // neutral face only a clear movement counts), within one face (landmark jitter, against the
-// person's own neutral face) and the displacement per intensity point. Tolerances were set
-// on neutral frontal photographs so that nearly all of them stay under a normed 15;
-// "sorvex-bench auneutral" rebuilds the table from labelled photographs.
+// person's own neutral face) and the displacement per intensity point. The population
+// tolerances are the 98th percentile of the displacements of about a thousand neutral
+// photographs from their median face (auneutral.inc); "sorvex-bench auneutral" rebuilds both
+// tables from labelled photographs.
 const AuEstimator::AuScale auScales[AuEstimator::auCount] = {
 #include "autolerances.inc"
 };
@@ -102,7 +141,9 @@ std::array<double, AuEstimator::auCount> AuEstimator::displacements(const Measur
     d[FP::AU07] = (1.0 - opening) + 0.05 * down(M::LowerLidDepth);
     d[FP::AU09] = down(M::NoseWingDepth) + 0.3 * down(M::UpperLipDepth);
     d[FP::AU10] = down(M::UpperLipDepth) + 0.3 * down(M::NoseWingDepth);
-    d[FP::AU12] = cornerRise + 0.35 * widening;
+    // The zygomatic muscle pulls the corners outwards and up towards the cheekbones, above the
+    // middle of the upper lip; a raised upper lip (a snarl) lifts the corners with the middle.
+    d[FP::AU12] = widening + 0.6 * down(M::CornerDepth) + 0.5 * down(M::CornerBelowUpperLip);
     d[FP::AU14] =
         (0.5 * widening + 0.5 * std::max(0.0, down(M::CornerBelowUpperLip))) * lipsClosed -
         std::max(0.0, down(M::CornerDepth));
@@ -111,7 +152,9 @@ std::array<double, AuEstimator::auCount> AuEstimator::displacements(const Measur
     d[FP::AU20] = widening - std::max(0.0, cornerRise) * 1.5;
     d[FP::AU23] = down(M::LipThickness) * lipsClosed;
     d[FP::AU25] = up(M::LipGap);
-    d[FP::AU26] = up(M::ChinDepth);
+    // A dropped jaw parts the lips and lowers the chin; the chin's length alone differs more
+    // between people than a jaw drop moves it.
+    d[FP::AU26] = up(M::LipGap) + 0.5 * up(M::ChinDepth);
     d[FP::AU28] = down(M::LipThickness) * lipsClosed;
     d[FP::AU45] = 1.0 - opening;
     return d;
@@ -119,10 +162,30 @@ std::array<double, AuEstimator::auCount> AuEstimator::displacements(const Measur
 
 AuEstimator::Measures AuEstimator::measure(const std::vector<cv::Point2f> &landmarks)
 {
-    Measures m {};
     if (landmarks.size() < size_t(FaceModel::pointCount))
-        return m;
-    const std::vector<cv::Point2f> p = toMeanFace(landmarks);
+        return {};
+    HeadPoseEstimator estimator;
+    HeadPoseEstimator::Pose pose;
+    bool posed = false;
+    try {
+        posed = estimator.estimate(landmarks, cv::Size(1, 1), &pose);
+    } catch (const cv::Exception &) {
+        posed = false;
+    }
+    return posed ? measure(landmarks, pose) : measureAligned(toMeanFace(landmarks));
+}
+
+AuEstimator::Measures AuEstimator::measure(const std::vector<cv::Point2f> &landmarks,
+                                           const HeadPoseEstimator::Pose &pose)
+{
+    if (landmarks.size() < size_t(FaceModel::pointCount))
+        return {};
+    return measureAligned(toMeanFace(frontalised(landmarks, pose)));
+}
+
+AuEstimator::Measures AuEstimator::measureAligned(const std::vector<cv::Point2f> &p)
+{
+    Measures m {};
     const float leftCorners = midY(p, L::leftEyeOuter, L::leftEyeInner);
     const float rightCorners = midY(p, L::rightEyeInner, L::rightEyeOuter);
     m[BrowInnerHeight] = ((p[L::leftEyeInner].y - p[L::leftBrowInner].y) +

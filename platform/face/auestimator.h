@@ -1,14 +1,18 @@
 #pragma once
 
+#include "headposeestimator.h"
+
 #include <opencv2/core.hpp>
 
 #include <array>
 #include <deque>
 #include <vector>
 
-// Action units from landmark geometry. The landmarks are brought into the frame of the mean
-// face (FaceModel) by a similarity fitted on points that expressions hardly move, so every
-// measure is in millimetres of an average face whatever the face's size, position and roll.
+// Action units from landmark geometry. The head's turn is taken out first (each landmark's
+// offset from the turned mean face, carried back into the face plane), then the landmarks are
+// brought into the frame of the mean face (FaceModel) by a similarity fitted on points that
+// expressions hardly move, so every measure is in millimetres of an average face whatever the
+// face's size, position and roll.
 // Each AU is a displacement of one or more measures from a neutral baseline, past a
 // tolerance, scaled to intensity 0..5 and to a normed value 0..100 (20 per intensity point).
 //
@@ -61,8 +65,11 @@ public:
     };
     static AuScale scale(int au);
 
-    // The measures of a face from its 68 landmarks in frame pixels.
+    // The measures of a face from its 68 landmarks in frame pixels, with the head's turn taken
+    // out first; the first form fits the pose itself.
     static Measures measure(const std::vector<cv::Point2f> &landmarks);
+    static Measures measure(const std::vector<cv::Point2f> &landmarks,
+                            const HeadPoseEstimator::Pose &pose);
     // The neutral face of the population.
     static const Measures &populationNeutral();
     // How far a face has moved from a baseline in each AU's direction, before the tolerance
@@ -83,6 +90,8 @@ public:
     void setNeutral(const Measures &face);
 
 private:
+    // Measures of landmarks already in the mean face's frame.
+    static Measures measureAligned(const std::vector<cv::Point2f> &points);
     const Measures &currentBaseline();
     Measures medianBaseline() const;
     double personalShare() const;

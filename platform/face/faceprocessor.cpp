@@ -228,7 +228,7 @@ bool FaceProcessor::measure(const cv::Mat &frame, const cv::Mat &grey, bool stil
     const cv::Vec3f gazeRight = GazeEstimator::eyeGaze(rightPupil, true, pose, camera);
     const cv::Vec2f gazeAngles = GazeEstimator::gazeAngles(gazeLeft, gazeRight);
 
-    const AuEstimator::Measures measures = AuEstimator::measure(points);
+    const AuEstimator::Measures measures = AuEstimator::measure(points, pose);
     const AuEstimator::Result aus =
         still ? m_stillAus->evaluateStill(measures) : m_aus->estimate(measures);
 
