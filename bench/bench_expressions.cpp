@@ -55,6 +55,7 @@ const QMap<QString, QList<int>> expressionAUs {
 struct PhotoResult
 {
     bool scored = false;
+    bool calibrated = false; // against the person's own neutral photograph
     bool found = false;
     QVector<int> emotions = QVector<int>(emotionCount, 0);
     QVector<int> normed = QVector<int>(FP::auCount, 0);
@@ -148,6 +149,7 @@ void analysePerson(const QVector<LabelledPhoto> &photos, const QVector<int> &ind
             continue;
         const cv::Mat image = cv::imread(photos.at(i).path.toStdString());
         results[i] = analyse(image, *processor, engine, baseline, penalty);
+        results[i].calibrated = processor == &processors.calibrated;
     }
 }
 
@@ -176,12 +178,18 @@ struct Summary
 {
     const QVector<LabelledPhoto> &photos;
     const QVector<PhotoResult> &results;
+    // Only the photographs of persons with a neutral photograph to calibrate on.
+    bool calibratedOnly = false;
 
+    bool counts(int i) const
+    {
+        return results.at(i).scored && (!calibratedOnly || results.at(i).calibrated);
+    }
     QVector<int> of(const QString &label) const
     {
         QVector<int> indexes;
         for (int i = 0; i < photos.size(); ++i) {
-            if (results.at(i).scored && photos.at(i).label == label)
+            if (counts(i) && photos.at(i).label == label)
                 indexes.append(i);
         }
         return indexes;
@@ -271,13 +279,13 @@ void printAUs(QTextStream &out, const Summary &s)
     out << "neutral with any normed AU>=30: " << share(loudNeutral, found) << "\n";
 }
 
-void printLastLine(QTextStream &out, const Summary &s)
+void printFigures(QTextStream &out, const Summary &s, const char *title)
 {
     int n = 0, found = 0, hits = 0, accuracyCount = 0;
     double ms = 0;
     for (int i = 0; i < s.photos.size(); ++i) {
         const PhotoResult &r = s.results.at(i);
-        if (!r.scored)
+        if (!s.counts(i))
             continue;
         ++n;
         found += r.found;
@@ -290,7 +298,7 @@ void printLastLine(QTextStream &out, const Summary &s)
     auto area = [&](const char *label) {
         return QString::number(s.emotionArea(QString::fromLatin1(label)), 'f', 3);
     };
-    out << "expressions n=" << n << " found=" << found
+    out << title << " n=" << n << " found=" << found
         << " acc5=" << QString::number(accuracyCount ? double(hits) / accuracyCount : 0.0, 'f', 3)
         << " auc_happy=" << area("happy") << " auc_surprise=" << area("surprise")
         << " auc_anger=" << area("anger") << " auc_sadness=" << area("sadness")
@@ -381,7 +389,12 @@ int benchExpressions(QStringList args)
     const Summary summary { photos, results };
     printLabels(out, summary);
     printAUs(out, summary);
-    printLastLine(out, summary);
+    if (calibrated) {
+        // Persons without a neutral photograph are analysed uncalibrated in the line below.
+        const Summary own { photos, results, true };
+        printFigures(out, own, "calibrated_persons");
+    }
+    printFigures(out, summary, "expressions");
     if (!dumpPath.isEmpty() && !writeDump(dumpPath, summary)) {
         err << "cannot write " << dumpPath << "\n";
         return 1;

@@ -42,8 +42,10 @@ constexpr double fullSizeEyeDistance = 40.0;
 // How far the engine's estimate may replace the rule estimate on a well measured face.
 constexpr double baseWeight = 0.6;
 // The share of the expression network in an emotion's value; the landmarks' geometry has the
-// rest. The network reads texture (teeth, wrinkles, shading) that landmarks miss, so it leads.
-constexpr double appearanceShare = 0.7;
+// rest. The network reads texture (teeth, wrinkles, shading) that landmarks miss; on labelled
+// photographs every share of geometry (0.3, 0.15) ranked the expressions worse than none, so
+// the geometry is the engine's estimate only while the network is missing.
+constexpr double appearanceShare = 1.0;
 
 double ramp(double x, double from, double to)
 {
