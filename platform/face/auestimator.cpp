@@ -127,6 +127,9 @@ std::array<double, AuEstimator::auCount> AuEstimator::displacements(const Measur
     // snarl) or dropping the jaw does not.
     const double cornerRise = 0.5 * down(M::CornerDepth) + down(M::CornerBelowUpperLip);
     const double widening = up(M::MouthWidth);
+    // The zygomatic muscle pulls the corners outwards and up towards the cheekbones, above the
+    // middle of the upper lip; a raised upper lip (a snarl) lifts the corners with the middle.
+    const double smile = widening + 0.6 * down(M::CornerDepth) + 0.5 * down(M::CornerBelowUpperLip);
     const double opening = b[M::EyeOpening] > 0.1f ? f[M::EyeOpening] / b[M::EyeOpening] : 1.0;
     std::array<double, AuEstimator::auCount> d {};
     d[FP::AU01] =
@@ -135,15 +138,13 @@ std::array<double, AuEstimator::auCount> AuEstimator::displacements(const Measur
         up(M::BrowOuterHeight) + 0.3 * up(M::BrowMiddleHeight) - 0.3 * up(M::BrowInnerHeight);
     // A broad smile squeezes the eyes and pulls the brows' landmarks down with them.
     d[FP::AU04] = 0.5 * down(M::BrowInnerHeight) + 0.5 * down(M::BrowMiddleHeight) +
-        0.7 * down(M::BrowGap) - 0.4 * std::max(0.0, cornerRise + 0.35 * widening);
+        0.7 * down(M::BrowGap) - 0.4 * std::max(0.0, smile);
     d[FP::AU05] = up(M::UpperLidHeight) + 0.5 * up(M::EyeOpening);
     d[FP::AU06] = down(M::LowerLidDepth) + 0.25 * std::max(0.0, cornerRise);
     d[FP::AU07] = (1.0 - opening) + 0.05 * down(M::LowerLidDepth);
     d[FP::AU09] = down(M::NoseWingDepth) + 0.3 * down(M::UpperLipDepth);
     d[FP::AU10] = down(M::UpperLipDepth) + 0.3 * down(M::NoseWingDepth);
-    // The zygomatic muscle pulls the corners outwards and up towards the cheekbones, above the
-    // middle of the upper lip; a raised upper lip (a snarl) lifts the corners with the middle.
-    d[FP::AU12] = widening + 0.6 * down(M::CornerDepth) + 0.5 * down(M::CornerBelowUpperLip);
+    d[FP::AU12] = smile;
     d[FP::AU14] =
         (0.5 * widening + 0.5 * std::max(0.0, down(M::CornerBelowUpperLip))) * lipsClosed -
         std::max(0.0, down(M::CornerDepth));
