@@ -369,7 +369,7 @@ void TestAnalysisTab::recalcOfAnUnreadableSourceKeepsTheTable()
     AfeProcessingThread *worker = SorvexModel::processingThread();
     QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
     tab.recalcAfe();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 1));
     // The end of the job, posted to the tab before the spy heard it.
     QCoreApplication::processEvents();
     QCOMPARE(tab.table()->count(), 20);
@@ -438,7 +438,7 @@ void TestAnalysisTab::followingTabKeepsAnotherTabsRecalculation()
     AfeProcessingThread *worker = SorvexModel::processingThread();
     QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
     mine.recalcAfe();
-    QVERIFY(finished.wait(60000));
+    QVERIFY(testsupport::waitForCount(finished, 1));
     // The end of the job, posted to both tabs before the spy heard it.
     QCoreApplication::processEvents();
     // The other tab followed the worker to the video; its copy of the table is the one from
