@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +19,14 @@ const char manifestName[] = "face_expression_model-weights_manifest.json";
 constexpr std::array<int, ExpressionNet::ExpressionCount> engineIds = {
     sx::Neutral, sx::Happy, sx::Sadness, sx::Anger, sx::Fear, sx::Disgust, sx::Surprise,
 };
+
+// How far (a share of the face crop's width) a landmark may have moved, and how much the crop's
+// size may have changed, for the last frame's probabilities to stand: the same face in the same
+// place, with the landmarks' jitter and a slow turn (landmarks move 1.5% of the crop between
+// frames on the fixture clips); another photograph or a cut moves them much further.
+constexpr double reuseMovement = 0.03;
+constexpr double minReuseMovement = 2.0;
+constexpr double sizeChange = 0.05;
 
 QMutex folderMutex;
 QString folderOverride;
@@ -61,6 +70,44 @@ bool AppearanceModel::probabilities(const cv::Mat &face, const QList<QPoint> &la
         return false;
     for (int i = 0; i < ExpressionNet::ExpressionCount; ++i)
         values[size_t(engineIds[size_t(i)])] = double(p[size_t(i)]);
+    return true;
+}
+
+bool AppearanceModel::sequenceProbabilities(const cv::Mat &face, const QList<QPoint> &landmarks,
+                                            Values &values)
+{
+    QMutexLocker lock(&m_recentMutex);
+    if (m_recent.valid && m_recent.reused < maxReuse && stillFits(face, landmarks)) {
+        ++m_recent.reused;
+        values = m_recent.values;
+        return true;
+    }
+    m_recent = Recent {};
+    if (!probabilities(face, landmarks, values))
+        return false;
+    m_recent.valid = true;
+    m_recent.size = face.size();
+    m_recent.landmarks = landmarks;
+    m_recent.values = values;
+    return true;
+}
+
+bool AppearanceModel::stillFits(const cv::Mat &face, const QList<QPoint> &landmarks) const
+{
+    if (landmarks.size() != m_recent.landmarks.size() || m_recent.size.width <= 0 ||
+        std::abs(face.cols - m_recent.size.width) > sizeChange * m_recent.size.width ||
+        std::abs(face.rows - m_recent.size.height) > sizeChange * m_recent.size.height)
+        return false;
+    // Against the crop's size: a crop a pixel wider scales nothing that matters.
+    const double sx = double(m_recent.size.width) / std::max(1, face.cols);
+    const double sy = double(m_recent.size.height) / std::max(1, face.rows);
+    const double allowed = std::max(minReuseMovement, reuseMovement * m_recent.size.width);
+    for (int i = 0; i < landmarks.size(); ++i) {
+        const double dx = landmarks.at(i).x() * sx - m_recent.landmarks.at(i).x();
+        const double dy = landmarks.at(i).y() * sy - m_recent.landmarks.at(i).y();
+        if (std::hypot(dx, dy) > allowed)
+            return false;
+    }
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "expressionnet.h"
 
+#include <QList>
+#include <QMutex>
 #include <QPoint>
 #include <QString>
 
@@ -30,6 +32,12 @@ public:
     // The probabilities of a face (landmarks relative to the image) by engine id; false when
     // the model is not loaded or the face cannot be read.
     bool probabilities(const cv::Mat &face, const QList<QPoint> &landmarks, Values &values);
+    // The same for the next frame of a sequence: while the face has hardly moved since the
+    // last call (about the same crop size, every landmark within a small share of the crop's
+    // width) the last call's probabilities stand, at most maxReuse times in a row; so the
+    // network reads at least every second frame of a video.
+    bool sequenceProbabilities(const cv::Mat &face, const QList<QPoint> &landmarks, Values &values);
+    static constexpr int maxReuse = 1;
 
     // Per engine id, how much of what the neutral face left open an expression has taken
     // (0..1): (p - neutral) / (1 - neutral), never below 0. Id 0 (neutral) stays 0.
@@ -40,5 +48,17 @@ public:
     static void setModelFolder(const QString &folder);
 
 private:
+    struct Recent
+    {
+        bool valid = false;
+        cv::Size size;
+        QList<QPoint> landmarks;
+        Values values {};
+        int reused = 0;
+    };
+    bool stillFits(const cv::Mat &face, const QList<QPoint> &landmarks) const;
+
     ExpressionNet m_net;
+    QMutex m_recentMutex;
+    Recent m_recent;
 };

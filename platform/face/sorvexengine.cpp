@@ -349,7 +349,7 @@ void SorvexEngine::addAppearance(const cv::Mat &face, const KList<QPoint> &landm
 {
     AppearanceModel::Values probabilities {};
     if (neutral.appearance.size() != AppearanceModel::idCount ||
-        !m_appearance->probabilities(face, landmarks, probabilities))
+        !m_appearance->sequenceProbabilities(face, landmarks, probabilities))
         return;
     AppearanceModel::Values baseline {};
     std::copy(neutral.appearance.cbegin(), neutral.appearance.cend(), baseline.begin());

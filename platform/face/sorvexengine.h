@@ -50,7 +50,8 @@ public:
     // Seven entries in id order (neutral first) when ok, an empty list otherwise (no
     // calibration, fewer than 68 landmarks, or a face too small to measure). Landmarks are
     // relative to the face crop. When dictionary is given it receives the measures of this
-    // face. The bool is not used.
+    // face. The bool is not used. Calls are taken as the frames of a sequence: while the face
+    // stands still the expression network's last reading is used again (AppearanceModel).
     KList<sx::Emotion> Process(const cv::Mat &face, const KList<QPoint> &landmarks, bool *ok,
                                bool unused = false, AfeImage::AUDictionary *dictionary = nullptr);
 

@@ -29,6 +29,7 @@ private slots:
     void forwardMatchesPackageRuntime();
     void engineReadsTheFace();
     void engineWithoutWeightsMeasuresGeometry();
+    void sequenceReusesOnlyAStillFace();
 
 private:
     static QString model(const char *name) { return AppearanceModel::modelFolder() + "/" + name; }
@@ -237,6 +238,45 @@ void TestFaceNets::engineWithoutWeightsMeasuresGeometry()
         engine.Process(happy, landmarks(processor, happy), &ok, false, nullptr);
     QVERIFY(ok);
     QCOMPARE(emotions.size(), 7);
+}
+
+// Between video frames in which the face has not moved the network's last reading stands, a
+// bounded number of times; a moved landmark or another crop size runs the network again.
+void TestFaceNets::sequenceReusesOnlyAStillFace()
+{
+    FaceProcessor processor;
+    const cv::Mat happy = cv::imread(testsupport::fixture("faces/c_happy.jpg").toStdString());
+    const cv::Mat neutral = cv::imread(testsupport::fixture("faces/c_neutral.jpg").toStdString());
+    QCOMPARE(happy.size(), neutral.size());
+    const QList<QPoint> points = landmarks(processor, happy);
+    QList<QPoint> moved = points;
+    moved[48] += QPoint(8, 0);
+    cv::Mat smaller;
+    cv::resize(neutral, smaller, cv::Size(300, 300));
+
+    AppearanceModel model;
+    QVERIFY(model.isLoaded());
+    AppearanceModel::Values ofHappy {}, ofNeutral {}, ofSmaller {}, got {};
+    QVERIFY(model.probabilities(happy, points, ofHappy));
+    QVERIFY(model.probabilities(neutral, points, ofNeutral));
+    QVERIFY(model.probabilities(smaller, points, ofSmaller));
+    QVERIFY(std::abs(ofHappy[sx::Happy] - ofNeutral[sx::Happy]) > 0.2);
+
+    QVERIFY(model.sequenceProbabilities(happy, points, got));
+    QCOMPARE(got, ofHappy);
+    for (int i = 0; i < AppearanceModel::maxReuse; ++i) {
+        QVERIFY(model.sequenceProbabilities(neutral, points, got));
+        QCOMPARE(got, ofHappy);
+    }
+    QVERIFY(model.sequenceProbabilities(neutral, points, got));
+    QCOMPARE(got, ofNeutral);
+
+    QVERIFY(model.sequenceProbabilities(happy, points, got));
+    QVERIFY(model.sequenceProbabilities(neutral, moved, got));
+    QVERIFY(got != ofHappy);
+    QVERIFY(model.sequenceProbabilities(happy, points, got));
+    QVERIFY(model.sequenceProbabilities(smaller, points, got));
+    QCOMPARE(got, ofSmaller);
 }
 
 QTEST_GUILESS_MAIN(TestFaceNets)
