@@ -1,4 +1,5 @@
-// sorvex-bench face VIDEO: the face processor against a naive dlib pipeline on every frame.
+// sorvex-bench face VIDEO [ROUNDS]: the face processor against a naive dlib pipeline on every
+// frame, in rounds that take turns (five unless told), as medians.
 // sorvex-bench images [--neutral IMAGE] FILE...: head angles, normed AUs and the analysis
 // worker's six emotion percentages of still images.
 
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
+#include <QVector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
@@ -63,23 +65,32 @@ std::unique_ptr<dlib::shape_predictor> dlibPredictor()
 
 // What a first attempt would do: the detector over the whole colour frame, then the
 // landmarks of the first face, every frame.
-std::vector<bool> runNaive(const std::vector<cv::Mat> &frames, double *seconds)
+class NaivePipeline
 {
-    dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
-    const auto predictor = dlibPredictor();
-    std::vector<bool> found;
-    QElapsedTimer timer;
-    timer.start();
-    for (const cv::Mat &frame : frames) {
-        const dlib::cv_image<dlib::bgr_pixel> image(frame);
-        const std::vector<dlib::rectangle> faces = detector(image);
-        if (!faces.empty() && predictor)
-            (*predictor)(image, faces.front());
-        found.push_back(!faces.empty());
+public:
+    NaivePipeline()
+        : m_detector(dlib::get_frontal_face_detector()), m_predictor(dlibPredictor()) { }
+
+    std::vector<bool> run(const std::vector<cv::Mat> &frames, double *seconds)
+    {
+        std::vector<bool> found;
+        QElapsedTimer timer;
+        timer.start();
+        for (const cv::Mat &frame : frames) {
+            const dlib::cv_image<dlib::bgr_pixel> image(frame);
+            const std::vector<dlib::rectangle> faces = m_detector(image);
+            if (!faces.empty() && m_predictor)
+                (*m_predictor)(image, faces.front());
+            found.push_back(!faces.empty());
+        }
+        *seconds = timer.nsecsElapsed() / 1e9;
+        return found;
     }
-    *seconds = timer.nsecsElapsed() / 1e9;
-    return found;
-}
+
+private:
+    dlib::frontal_face_detector m_detector;
+    std::unique_ptr<dlib::shape_predictor> m_predictor;
+};
 
 std::vector<bool> runProcessor(const std::vector<cv::Mat> &frames, double fps, double *seconds,
                                int *wholeSearches)
@@ -141,12 +152,34 @@ StepTimes runSteps(const std::vector<cv::Mat> &frames)
     return times;
 }
 
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
+}
+
+QString range(const QVector<double> &values, int decimals)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QString::number(*low, 'f', decimals) + QLatin1Char('-') +
+        QString::number(*high, 'f', decimals);
+}
+
+// One round's figures: both sides on the same frames, one right after the other.
+struct Round
+{
+    double ourFps = 0;
+    double naiveFps = 0;
+    StepTimes steps;
+};
+
 int benchFace(const QStringList &args)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.size() != 1) {
-        err << "usage: sorvex-bench face VIDEO\n";
+    if (args.isEmpty() || args.size() > 2) {
+        err << "usage: sorvex-bench face VIDEO [ROUNDS]\n";
         return 2;
     }
     double fps = 0;
@@ -155,34 +188,55 @@ int benchFace(const QStringList &args)
         err << "no frames in " << args.first() << "\n";
         return 1;
     }
+    const int rounds = qBound(1, args.value(1, QStringLiteral("5")).toInt(), 50);
     // OpenCV's thread count of the analysis worker (afeprocessingthread.cpp).
     cv::setNumThreads(2);
-    double ourSeconds = 0, naiveSeconds = 0;
-    int wholeSearches = 0;
-    const std::vector<bool> ours = runProcessor(frames, fps, &ourSeconds, &wholeSearches);
-    const std::vector<bool> naive = runNaive(frames, &naiveSeconds);
-    const StepTimes steps = runSteps(frames);
+    NaivePipeline naivePipeline;
+    const double n = double(frames.size());
+    // The sides take turns, so that a change of the machine's load between rounds hits both;
+    // the ratio is the median of the rounds' own ratios for the same reason.
+    QVector<double> ourFps, naiveFps, ratios, grey, search, landmarks;
+    std::vector<bool> ours, naive;
+    int wholeSearches = 0, faces = 0, unsteady = 0;
+    for (int round = 0; round < rounds; ++round) {
+        double ourSeconds = 0, naiveSeconds = 0;
+        const std::vector<bool> found = runProcessor(frames, fps, &ourSeconds, &wholeSearches);
+        const std::vector<bool> naiveFound = naivePipeline.run(frames, &naiveSeconds);
+        if (round == 0) {
+            ours = found;
+            naive = naiveFound;
+        }
+        unsteady += found != ours || naiveFound != naive;
+        const StepTimes steps = runSteps(frames);
+        ourFps << n / ourSeconds;
+        naiveFps << n / naiveSeconds;
+        ratios << naiveSeconds / ourSeconds;
+        grey << steps.grey;
+        search << steps.search;
+        landmarks << steps.landmarks;
+        faces = steps.faces;
+    }
     int found = 0, naiveFound = 0, differing = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         found += ours[i];
         naiveFound += naive[i];
         differing += ours[i] != naive[i];
     }
-    const double n = double(frames.size());
-    const double ourFps = n / ourSeconds;
-    const double naiveFps = n / naiveSeconds;
+    const double medianFps = median(ourFps);
     out << "frames " << frames.size() << " " << frames.front().cols << "x" << frames.front().rows
         << ", whole-frame searches " << wholeSearches << ", landmark model loads "
         << LandmarkModel::loadCount() << "\n";
     out << "naive found=" << naiveFound << "/" << frames.size() << ", frames found differently "
-        << differing << "\n";
-    out << QString::asprintf("face fps=%.1f naive_fps=%.1f ratio=%.2f found=%d/%d\n", ourFps,
-                             naiveFps, ourFps / naiveFps, found, int(frames.size()));
-    out << QString::asprintf("steps ms/frame: grey %.2f, search %.2f, landmarks %.2f per face "
-                             "(%d), the rest %.2f\n",
-                             steps.grey, steps.search, steps.landmarks, steps.faces,
-                             1000.0 / ourFps - steps.grey - steps.search -
-                                 steps.landmarks * steps.faces / n);
+        << differing << ", rounds found otherwise than the first " << unsteady << "\n";
+    out << QString::asprintf("steps ms/frame (median): grey %.2f, search %.2f, landmarks %.2f "
+                             "per face (%d), the rest %.2f\n",
+                             median(grey), median(search), median(landmarks), faces,
+                             1000.0 / medianFps - median(grey) - median(search) -
+                                 median(landmarks) * faces / n);
+    out << "rounds " << rounds << ", min-max: face fps " << range(ourFps, 1) << ", naive fps "
+        << range(naiveFps, 1) << ", ratio " << range(ratios, 2) << "\n";
+    out << QString::asprintf("face fps=%.1f naive_fps=%.1f ratio=%.2f found=%d/%d\n", medianFps,
+                             median(naiveFps), median(ratios), found, int(frames.size()));
     return 0;
 }
 
@@ -289,7 +343,7 @@ int benchImages(QStringList args)
     return 0;
 }
 
-const BenchRegistry::Entry faceEntry("face", "face VIDEO", benchFace);
+const BenchRegistry::Entry faceEntry("face", "face VIDEO [ROUNDS]", benchFace);
 const BenchRegistry::Entry faceThreadsEntry("face-threads", "face-threads VIDEO [ROUNDS]",
                                             benchFaceThreads);
 const BenchRegistry::Entry imagesEntry("images", "images [--neutral IMAGE] FILE...", benchImages);

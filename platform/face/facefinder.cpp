@@ -57,7 +57,19 @@ cv::Rect toCv(const dlib::rectangle &r, double scale, cv::Point offset)
 
 } // namespace
 
-FaceFinder::FaceFinder() : m_wholeDetector(dlib::get_frontal_face_detector())
+FaceFinder::FaceFinder() : FaceFinder(prototype()) { }
+
+// dlib's detector comes as a compressed string that takes most of a second to decode, and the
+// reduced detectors' filters are factorised again from its weights; the batch makes a finder
+// per video. The first finder of the process is built once and every finder copies it, which
+// only reads it, so finders may be made on any thread.
+const FaceFinder &FaceFinder::prototype()
+{
+    static const FaceFinder finder(dlib::get_frontal_face_detector());
+    return finder;
+}
+
+FaceFinder::FaceFinder(const dlib::frontal_face_detector &detector) : m_wholeDetector(detector)
 {
     Detector::image_scanner_type scanner;
     scanner.copy_configuration(m_wholeDetector.get_scanner());

@@ -11,10 +11,12 @@
 // search per frame. Otherwise a region around the last face is searched at a reduced
 // scale over a few pyramid levels, which is many times cheaper. Small wobbles of the box of a
 // followed face are damped, which steadies the landmarks. A frame without contrast is
-// rejected without a search. Not thread-safe; one finder per processor.
+// rejected without a search. Not thread-safe; one finder per processor. A copy starts where
+// the original stands.
 class FaceFinder
 {
 public:
+    // Throws what dlib throws decoding its detector; the caller catches.
     FaceFinder();
 
     // Searches an 8-bit one-channel frame. On success sets the box in frame pixels and the
@@ -29,6 +31,9 @@ public:
     int wholeSearches() const { return m_wholeSearches; }
 
 private:
+    explicit FaceFinder(const dlib::frontal_face_detector &detector);
+    static const FaceFinder &prototype();
+
     bool searchWhole(const cv::Mat &grey, double upscale, cv::Rect *face, double *score);
     bool searchNear(const cv::Mat &grey, cv::Rect *face, double *score);
     // True when the frame may hold a face, by a cheap search of the reduced frame.

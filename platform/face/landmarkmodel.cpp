@@ -13,8 +13,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -41,6 +47,58 @@ std::atomic<int> &loads()
     return count;
 }
 
+// A cascade's leaves are some 9 MB of which a fit reads one leaf per tree, scattered: on 4 KB
+// pages nearly every leaf also costs a walk of the page tables. On 2 MB pages, where the kernel
+// grants them on request, the few dozen pages of the model stay in the address cache. Smaller
+// blocks come from the ordinary allocator.
+constexpr size_t largePage = size_t(2) << 20;
+
+template<typename T>
+struct LargePageAllocator
+{
+    using value_type = T;
+
+    LargePageAllocator() = default;
+    template<typename U>
+    LargePageAllocator(const LargePageAllocator<U> &)
+    { }
+
+    T *allocate(size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < largePage)
+            return std::allocator<T>().allocate(n);
+        const size_t rounded = (bytes + largePage - 1) / largePage * largePage;
+        void *block = std::aligned_alloc(largePage, rounded);
+        if (!block)
+            throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+        madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+        return static_cast<T *>(block);
+    }
+
+    void deallocate(T *block, size_t n)
+    {
+        if (n * sizeof(T) < largePage)
+            std::allocator<T>().deallocate(block, n);
+        else
+            std::free(block);
+    }
+};
+
+template<typename T, typename U>
+bool operator==(const LargePageAllocator<T> &, const LargePageAllocator<U> &)
+{
+    return true;
+}
+
+template<typename T, typename U>
+bool operator!=(const LargePageAllocator<T> &, const LargePageAllocator<U> &)
+{
+    return false;
+}
+
 // A split compares two of the cascade's sampled pixels; the model samples a few hundred, so
 // 16-bit indexes halve the bytes read per tree.
 struct Split
@@ -57,7 +115,7 @@ struct Cascade
     std::vector<unsigned long> anchors;
     std::vector<dlib::vector<float, 2>> deltas;
     std::vector<Split> splits;
-    std::vector<float> leaves;
+    std::vector<float, LargePageAllocator<float>> leaves;
     std::vector<std::uint32_t> firstSplit; // per tree, and one past the last tree
     std::vector<std::uint32_t> firstLeaf; // per tree, in leaves (not floats)
 

@@ -32,6 +32,23 @@ void forEachFrame(const QString &clip, const std::function<void(int, const FaceD
         check(i, processor.detect(frame, qint64(1000.0 / fps * i)));
 }
 
+// What a processor new at the call finds in the frames, taken as a sequence: per frame the
+// confidence and the points, then the whole-frame searches it made.
+QStringList sequencePass(const std::vector<cv::Mat> &frames)
+{
+    FaceProcessor processor;
+    QStringList lines;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const FaceDetection face = processor.detect(frames[i], qint64(40 * i));
+        QStringList fields { QString::number(face.confidence, 'g', 17) };
+        for (const QPoint &p : face.landmarks)
+            fields << QString::number(p.x()) << QString::number(p.y());
+        lines << fields.join(QLatin1Char(' '));
+    }
+    lines << QString::number(processor.wholeFrameSearches());
+    return lines;
+}
+
 int normed(const FaceDetection &face, FaceProcessor::AUName au)
 {
     return face.auNormed.value(au, -1);
@@ -57,6 +74,7 @@ private slots:
     void measuresOfPhoto();
     void alignedFace();
     void oneModelPerProcess();
+    void processorsOnThreads();
     void neutralPhotosAreQuiet_data();
     void neutralPhotosAreQuiet();
     void expressions_data();
@@ -314,6 +332,34 @@ void TestFaceProcessor::oneModelPerProcess()
     QVERIFY(model.use_count() >= 5);
     for (auto &processor : processors)
         QVERIFY(processor->detectSingle(photo("b_happy.jpg")).success);
+}
+
+void TestFaceProcessor::processorsOnThreads()
+{
+    cv::VideoCapture capture(
+        testsupport::fixture(QStringLiteral("clips/a-expressions.mp4")).toStdString());
+    std::vector<cv::Mat> frames;
+    cv::Mat frame;
+    while (frames.size() < 30 && capture.read(frame))
+        frames.push_back(frame.clone());
+    QCOMPARE(int(frames.size()), 30);
+    const QStringList alone = sequencePass(frames);
+    QVERIFY(alone.first() != QLatin1String("0"));
+
+    // The batch makes a processor per video, each on a thread of its own, at the same time.
+    std::vector<QStringList> results(4);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (QStringList &result : results)
+        threads.emplace_back(
+            QThread::create([&frames, &result] { result = sequencePass(frames); }));
+    for (auto &thread : threads)
+        thread->start();
+    for (auto &thread : threads)
+        QVERIFY(thread->wait(120000));
+    for (const QStringList &result : results)
+        QCOMPARE(result, alone);
+    // Nothing a processor followed carries over to one made after it.
+    QCOMPARE(sequencePass(frames), alone);
 }
 
 void TestFaceProcessor::neutralPhotosAreQuiet_data()
