@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +29,11 @@ constexpr std::array<int, ExpressionNet::ExpressionCount> engineIds = {
 constexpr double reuseMovement = 0.03;
 constexpr double minReuseMovement = 2.0;
 constexpr double sizeChange = 0.05;
+constexpr int thumbnailSize = 16;
+// Mean change of the thumbnail's grey levels (0..255) allowed between the two frames: between
+// neighbouring frames of the fixture clips at most 6.3 (98% under 5.2, cross-fades included),
+// between a person's neutral and happy photographs 37.
+constexpr double thumbnailChange = 6.0;
 
 QMutex folderMutex;
 QString folderOverride;
@@ -85,11 +92,33 @@ bool AppearanceModel::sequenceProbabilities(const cv::Mat &face, const QList<QPo
     m_recent = Recent {};
     if (!probabilities(face, landmarks, values))
         return false;
-    m_recent.valid = true;
+    m_recent.thumbnail = thumbnailOf(face);
+    m_recent.valid = !m_recent.thumbnail.empty();
     m_recent.size = face.size();
     m_recent.landmarks = landmarks;
     m_recent.values = values;
     return true;
+}
+
+// A coarse grey picture of the face: another photograph, another person or a changed
+// expression changes it, a video frame of the same steady face hardly does.
+cv::Mat AppearanceModel::thumbnailOf(const cv::Mat &face)
+{
+    if (face.empty() || face.depth() != CV_8U)
+        return {};
+    try {
+        cv::Mat small, grey;
+        cv::resize(face, small, cv::Size(thumbnailSize, thumbnailSize), 0, 0, cv::INTER_AREA);
+        if (small.channels() == 3)
+            cv::cvtColor(small, grey, cv::COLOR_BGR2GRAY);
+        else if (small.channels() == 4)
+            cv::cvtColor(small, grey, cv::COLOR_BGRA2GRAY);
+        else if (small.channels() == 1)
+            grey = small;
+        return grey;
+    } catch (const cv::Exception &) {
+        return {};
+    }
 }
 
 bool AppearanceModel::stillFits(const cv::Mat &face, const QList<QPoint> &landmarks) const
@@ -108,7 +137,12 @@ bool AppearanceModel::stillFits(const cv::Mat &face, const QList<QPoint> &landma
         if (std::hypot(dx, dy) > allowed)
             return false;
     }
-    return true;
+    const cv::Mat thumbnail = thumbnailOf(face);
+    if (thumbnail.empty())
+        return false;
+    const double change =
+        cv::norm(thumbnail, m_recent.thumbnail, cv::NORM_L1) / double(thumbnail.total());
+    return change <= thumbnailChange;
 }
 
 AppearanceModel::Values AppearanceModel::activation(const Values &face, const Values &neutral)

@@ -32,10 +32,11 @@ public:
     // The probabilities of a face (landmarks relative to the image) by engine id; false when
     // the model is not loaded or the face cannot be read.
     bool probabilities(const cv::Mat &face, const QList<QPoint> &landmarks, Values &values);
-    // The same for the next frame of a sequence: while the face has hardly moved since the
-    // last call (about the same crop size, every landmark within a small share of the crop's
-    // width) the last call's probabilities stand, at most maxReuse times in a row; so the
-    // network reads at least every second frame of a video.
+    // The same for the next frame of a sequence: while the face has hardly moved or changed
+    // since the last call (about the same crop size, every landmark within a small share of
+    // the crop's width, a coarse grey picture of the crop nearly the same) the last call's
+    // probabilities stand, at most maxReuse times in a row; so the network reads at least
+    // every second frame of a video, and every other photograph or changed face.
     bool sequenceProbabilities(const cv::Mat &face, const QList<QPoint> &landmarks, Values &values);
     static constexpr int maxReuse = 1;
 
@@ -54,8 +55,10 @@ private:
         cv::Size size;
         QList<QPoint> landmarks;
         Values values {};
+        cv::Mat thumbnail;
         int reused = 0;
     };
+    static cv::Mat thumbnailOf(const cv::Mat &face);
     bool stillFits(const cv::Mat &face, const QList<QPoint> &landmarks) const;
 
     ExpressionNet m_net;

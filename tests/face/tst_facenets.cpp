@@ -241,42 +241,65 @@ void TestFaceNets::engineWithoutWeightsMeasuresGeometry()
 }
 
 // Between video frames in which the face has not moved the network's last reading stands, a
-// bounded number of times; a moved landmark or another crop size runs the network again.
+// bounded number of times; a moved landmark, another crop size or another photograph with the
+// same landmarks runs the network again.
 void TestFaceNets::sequenceReusesOnlyAStillFace()
 {
     FaceProcessor processor;
     const cv::Mat happy = cv::imread(testsupport::fixture("faces/c_happy.jpg").toStdString());
     const cv::Mat neutral = cv::imread(testsupport::fixture("faces/c_neutral.jpg").toStdString());
     QCOMPARE(happy.size(), neutral.size());
+    // The next frame of a steady face: the same picture with the sensor's noise.
+    auto noisy = [&](int seed) {
+        cv::Mat noise(happy.size(), CV_16SC3);
+        cv::theRNG().state = uint64(seed);
+        cv::randn(noise, 0, 3);
+        cv::Mat frame;
+        cv::add(happy, noise, frame, cv::noArray(), CV_8UC3);
+        return frame;
+    };
+    const cv::Mat next = noisy(1), afterNext = noisy(2);
     const QList<QPoint> points = landmarks(processor, happy);
     QList<QPoint> moved = points;
-    moved[48] += QPoint(8, 0);
+    moved[48] += QPoint(15, 0); // beyond 3% of the 350-pixel crop
     cv::Mat smaller;
-    cv::resize(neutral, smaller, cv::Size(300, 300));
+    cv::resize(happy, smaller, cv::Size(340, 340));
 
     AppearanceModel model;
     QVERIFY(model.isLoaded());
-    AppearanceModel::Values ofHappy {}, ofNeutral {}, ofSmaller {}, got {};
+    AppearanceModel::Values ofHappy {}, ofNext {}, ofAfterNext {}, ofNeutral {}, got {};
     QVERIFY(model.probabilities(happy, points, ofHappy));
+    QVERIFY(model.probabilities(next, points, ofNext));
+    QVERIFY(model.probabilities(afterNext, points, ofAfterNext));
     QVERIFY(model.probabilities(neutral, points, ofNeutral));
-    QVERIFY(model.probabilities(smaller, points, ofSmaller));
-    QVERIFY(std::abs(ofHappy[sx::Happy] - ofNeutral[sx::Happy]) > 0.2);
+    QVERIFY(ofNext != ofHappy && ofAfterNext != ofHappy);
 
     QVERIFY(model.sequenceProbabilities(happy, points, got));
     QCOMPARE(got, ofHappy);
-    for (int i = 0; i < AppearanceModel::maxReuse; ++i) {
-        QVERIFY(model.sequenceProbabilities(neutral, points, got));
-        QCOMPARE(got, ofHappy);
+    QCOMPARE(AppearanceModel::maxReuse, 1);
+    QVERIFY(model.sequenceProbabilities(next, points, got));
+    QCOMPARE(got, ofHappy);
+    QVERIFY(model.sequenceProbabilities(afterNext, points, got));
+    QCOMPARE(got, ofAfterNext);
+
+    const struct
+    {
+        const char *what;
+        cv::Mat image;
+        QList<QPoint> landmarks;
+    } fresh[] = {
+        { "another photograph, same landmarks", neutral, points },
+        { "a landmark moved", next, moved },
+        { "another crop size", smaller, points },
+    };
+    for (const auto &c : fresh) {
+        QVERIFY(model.sequenceProbabilities(happy, points, got));
+        QVERIFY(model.sequenceProbabilities(c.image, c.landmarks, got));
+        QVERIFY2(got != ofHappy, c.what);
     }
+    QVERIFY(model.sequenceProbabilities(happy, points, got));
     QVERIFY(model.sequenceProbabilities(neutral, points, got));
     QCOMPARE(got, ofNeutral);
-
-    QVERIFY(model.sequenceProbabilities(happy, points, got));
-    QVERIFY(model.sequenceProbabilities(neutral, moved, got));
-    QVERIFY(got != ofHappy);
-    QVERIFY(model.sequenceProbabilities(happy, points, got));
-    QVERIFY(model.sequenceProbabilities(smaller, points, got));
-    QCOMPARE(got, ofSmaller);
 }
 
 QTEST_GUILESS_MAIN(TestFaceNets)
