@@ -1,3 +1,5 @@
+#include "auestimator.h"
+#include "facemodel.h"
 #include "faceprocessor.h"
 #include "klist.h"
 #include "landmarkmodel.h"
@@ -72,6 +74,8 @@ private slots:
     void poseIgnoresSurroundings_data();
     void poseIgnoresSurroundings();
     void measuresOfPhoto();
+    void measuresIgnoreTheTurn_data();
+    void measuresIgnoreTheTurn();
     void alignedFace();
     void oneModelPerProcess();
     void processorsOnThreads();
@@ -289,6 +293,64 @@ void TestFaceProcessor::measuresOfPhoto()
     QVERIFY(qAbs(face.gazeAngle.x()) < 0.5f && qAbs(face.gazeAngle.y()) < 0.5f);
     QCOMPARE(face.auIntensities.size(), 18);
     QCOMPARE(face.auPresences.size(), 18);
+}
+
+void TestFaceProcessor::measuresIgnoreTheTurn_data()
+{
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<double>("yaw");
+    QTest::addColumn<double>("roll");
+    QTest::newRow("frontal") << 0.0 << 0.0 << 0.0;
+    QTest::newRow("turned left") << 0.0 << -25.0 << 0.0;
+    QTest::newRow("turned right") << 0.0 << 25.0 << 0.0;
+    QTest::newRow("looking up") << -15.0 << 0.0 << 0.0;
+    QTest::newRow("looking down") << 15.0 << 0.0 << 0.0;
+    QTest::newRow("tilted") << 0.0 << 0.0 << 20.0;
+    QTest::newRow("all three") << 10.0 << 20.0 << -8.0;
+}
+
+// The mean face, with and without raised mouth corners, seen turned by a camera a metre away:
+// with the turn taken out, every measure is the frontal face's, so a turned head neither
+// shows nor hides an AU.
+void TestFaceProcessor::measuresIgnoreTheTurn()
+{
+    QFETCH(double, pitch);
+    QFETCH(double, yaw);
+    QFETCH(double, roll);
+    auto rotation = [](double x, double y, double z) {
+        const double a = x * M_PI / 180, b = y * M_PI / 180, c = z * M_PI / 180;
+        const cv::Matx33d rx(1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a));
+        const cv::Matx33d ry(std::cos(b), 0, std::sin(b), 0, 1, 0, -std::sin(b), 0, std::cos(b));
+        const cv::Matx33d rz(std::cos(c), -std::sin(c), 0, std::sin(c), std::cos(c), 0, 0, 0, 1);
+        return rx * ry * rz;
+    };
+    auto image = [](const cv::Matx33d &r, bool smiling) {
+        std::vector<cv::Point2f> points;
+        for (size_t i = 0; i < FaceModel::points3d().size(); ++i) {
+            cv::Point3f p = FaceModel::points3d()[i];
+            if (smiling && (i == 48 || i == 54))
+                p += cv::Point3f(i == 48 ? -2.0f : 2.0f, -3.0f, 0.0f);
+            const cv::Vec3d x = r * cv::Vec3d(p.x, p.y, p.z) + cv::Vec3d(0, 0, 1000);
+            points.emplace_back(float(320 + 1000 * x[0] / x[2]), float(240 + 1000 * x[1] / x[2]));
+        }
+        return points;
+    };
+    for (bool smiling : { false, true }) {
+        const AuEstimator::Measures frontal =
+            AuEstimator::measure(image(rotation(0, 0, 0), smiling));
+        const AuEstimator::Measures turned =
+            AuEstimator::measure(image(rotation(pitch, yaw, roll), smiling));
+        for (int m = 0; m < AuEstimator::measureCount; ++m) {
+            QVERIFY2(std::abs(turned[size_t(m)] - frontal[size_t(m)]) < 0.3f,
+                     qPrintable(QStringLiteral("measure %1: %2 against %3")
+                                    .arg(m)
+                                    .arg(double(turned[size_t(m)]))
+                                    .arg(double(frontal[size_t(m)]))));
+        }
+        const auto smile = AuEstimator::displacements(
+            turned, AuEstimator::measure(image(rotation(0, 0, 0), false)));
+        QCOMPARE(smile[FaceProcessor::AU12] > 3.0, smiling);
+    }
 }
 
 void TestFaceProcessor::alignedFace()
