@@ -415,8 +415,10 @@ void TestIdentificationScreen::scoresAndWinner()
     QCOMPARE(names.last().at(0).toString(), QString());
     screen->onWinnerIdentified(42);
     QCOMPARE(screen->nameLabel()->text(), QString("42"));
-    for (int i = 0; i < 2; ++i)
-        screen->deleteUser(i);
+    // Ids are positions in the database, which a rebuild renumbers: one at a time.
+    screen->deleteUser(screen->rows().at(0)->id());
+    waitForRows(screen, 1);
+    screen->deleteUser(screen->rows().at(0)->id());
     waitForRows(screen, 0);
 }
 
