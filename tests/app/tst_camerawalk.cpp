@@ -229,8 +229,9 @@ void TestCameraWalk::checkRecording()
     QVERIFY(table.count() > 30);
     QVERIFY(table.detectionAt(0).timestamp < 300);
     const qint64 last = table.detectionAt(table.count() - 1).timestamp;
-    // About 3000: the last analysed frame came shortly before the stop.
-    QVERIFY2(last > m_recordedMs - 600 && last <= m_recordedMs,
+    // About 3000: the last analysed frame came shortly before the stop (later under the
+    // sanitizer, whose analysis lags further behind the camera).
+    QVERIFY2(last > m_recordedMs - 600 * testsupport::slowdown() && last <= m_recordedMs,
              qPrintable(QString("%1 of %2").arg(last).arg(m_recordedMs)));
     for (int row = 0; row < table.count(); ++row)
         QCOMPARE(table.detectionAt(row).frame, row);

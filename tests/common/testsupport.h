@@ -31,6 +31,17 @@ inline bool runFfmpeg(const QStringList &args, QString *errors = nullptr)
     return finished && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
+// How many times slower the sanitized build runs: bounds on how far live analysis may lag
+// behind real time grow with it.
+constexpr int slowdown()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return 4;
+#else
+    return 1;
+#endif
+}
+
 // Waits until the spy holds count signals. Unlike QSignalSpy::wait, a signal that arrived
 // before the wait began (a short job on another thread) counts.
 inline bool waitForCount(QSignalSpy &spy, int count, int ms = 60000)
