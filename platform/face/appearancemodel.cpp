@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -84,7 +85,8 @@ bool AppearanceModel::sequenceProbabilities(const cv::Mat &face, const QList<QPo
                                             Values &values)
 {
     QMutexLocker lock(&m_recentMutex);
-    if (m_recent.valid && m_recent.reused < maxReuse && stillFits(face, landmarks)) {
+    cv::Mat thumbnail = thumbnailOf(face);
+    if (m_recent.valid && m_recent.reused < maxReuse && stillFits(face, thumbnail, landmarks)) {
         ++m_recent.reused;
         values = m_recent.values;
         return true;
@@ -92,8 +94,8 @@ bool AppearanceModel::sequenceProbabilities(const cv::Mat &face, const QList<QPo
     m_recent = Recent {};
     if (!probabilities(face, landmarks, values))
         return false;
-    m_recent.thumbnail = thumbnailOf(face);
-    m_recent.valid = !m_recent.thumbnail.empty();
+    m_recent.valid = !thumbnail.empty();
+    m_recent.thumbnail = std::move(thumbnail);
     m_recent.size = face.size();
     m_recent.landmarks = landmarks;
     m_recent.values = values;
@@ -121,7 +123,8 @@ cv::Mat AppearanceModel::thumbnailOf(const cv::Mat &face)
     }
 }
 
-bool AppearanceModel::stillFits(const cv::Mat &face, const QList<QPoint> &landmarks) const
+bool AppearanceModel::stillFits(const cv::Mat &face, const cv::Mat &thumbnail,
+                                const QList<QPoint> &landmarks) const
 {
     if (landmarks.size() != m_recent.landmarks.size() || m_recent.size.width <= 0 ||
         std::abs(face.cols - m_recent.size.width) > sizeChange * m_recent.size.width ||
@@ -137,7 +140,6 @@ bool AppearanceModel::stillFits(const cv::Mat &face, const QList<QPoint> &landma
         if (std::hypot(dx, dy) > allowed)
             return false;
     }
-    const cv::Mat thumbnail = thumbnailOf(face);
     if (thumbnail.empty())
         return false;
     const double change =

@@ -59,7 +59,8 @@ private:
         int reused = 0;
     };
     static cv::Mat thumbnailOf(const cv::Mat &face);
-    bool stillFits(const cv::Mat &face, const QList<QPoint> &landmarks) const;
+    bool stillFits(const cv::Mat &face, const cv::Mat &thumbnail,
+                   const QList<QPoint> &landmarks) const;
 
     ExpressionNet m_net;
     QMutex m_recentMutex;

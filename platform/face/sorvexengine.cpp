@@ -41,11 +41,6 @@ constexpr double fullSizeEyeDistance = 40.0;
 
 // How far the engine's estimate may replace the rule estimate on a well measured face.
 constexpr double baseWeight = 0.6;
-// The share of the expression network in an emotion's value; the landmarks' geometry has the
-// rest. The network reads texture (teeth, wrinkles, shading) that landmarks miss; on labelled
-// photographs every share of geometry (0.3, 0.15) ranked the expressions worse than none, so
-// the geometry is the engine's estimate only while the network is missing.
-constexpr double appearanceShare = 1.0;
 
 double ramp(double x, double from, double to)
 {
@@ -354,10 +349,11 @@ void SorvexEngine::addAppearance(const cv::Mat &face, const KList<QPoint> &landm
     AppearanceModel::Values baseline {};
     std::copy(neutral.appearance.cbegin(), neutral.appearance.cend(), baseline.begin());
     const AppearanceModel::Values moved = AppearanceModel::activation(probabilities, baseline);
-    for (int id = 1; id < emotions.size() && id < AppearanceModel::idCount; ++id) {
-        double &value = emotions[id].value;
-        value = appearanceShare * moved[size_t(id)] + (1.0 - appearanceShare) * value;
-    }
+    // The network reads texture (teeth, wrinkles, shading) that landmarks miss; on labelled
+    // photographs every share of geometry (0.3, 0.15) ranked the expressions worse than none,
+    // so the geometry is the engine's estimate only while the network is missing.
+    for (int id = 1; id < emotions.size() && id < AppearanceModel::idCount; ++id)
+        emotions[id].value = moved[size_t(id)];
 }
 
 AfeImage::AUDictionary SorvexEngine::CalcTestAUs(const cv::Mat &face,
