@@ -124,6 +124,8 @@ void AfeCameraWidget::connectParts()
 {
     connect(m_cameraView, &VideoWidget::gotImage, this, &AfeCameraWidget::onCameraImage);
     connect(m_cameraView, &VideoWidget::inputFailed, this, &AfeCameraWidget::onCameraFailed);
+    connect(m_worker, &AfeProcessingThread::frameTaken, this,
+            [this](quint64 number) { m_takenFrame = number; });
     connect(m_worker, &AfeProcessingThread::frameProcessed, this,
             &AfeCameraWidget::onFrameProcessed);
     connect(m_controls, &RecorderControlWidget::screenCastChanged, this,
@@ -152,7 +154,7 @@ QUrl AfeCameraWidget::recordingServiceUrl()
 void AfeCameraWidget::onCameraImage(const QImage &image)
 {
     ++m_shownFrames;
-    m_worker->processFrame(image);
+    m_handedFrame = m_worker->processFrame(image);
     // The eye-tracker panel's live view shows the camera with its overlays while it is seen.
     if (m_eyeTrackerPanel && m_eyeTrackerPanel->isVisible())
         m_eyeTrackerPanel->liveView()->setImage(image);
@@ -220,6 +222,7 @@ void AfeCameraWidget::startRecording(const QString &name)
     if (m_tracker)
         m_tracker->startRecording(base + QStringLiteral(".mp4"));
     m_frameCounter = 0;
+    m_firstRecordedFrame = m_handedFrame + 1;
     m_recordTimer.restart();
     m_table = new FaceDetectionCSV(base + QStringLiteral(".mp4.sorvex.csv"), this);
 }
@@ -296,8 +299,11 @@ void AfeCameraWidget::onCameraFailed()
 void AfeCameraWidget::onFrameProcessed(const FaceDetection &detection)
 {
     ++m_analysedFrames;
+    // A frame handed to the worker before the recording began is not in its video: it is
+    // shown, but gets no row and no number of the recording.
+    const bool beforeRecording = m_table && m_takenFrame < m_firstRecordedFrame;
     FaceDetection copy = detection;
-    copy.frame = m_frameCounter++;
+    copy.frame = beforeRecording ? m_frameCounter : m_frameCounter++;
     copy.timestamp = m_recordTimer.isValid() ? m_recordTimer.elapsed() : 0;
     // Only the new row is appended to the file; a whole rewrite per frame would grow with
     // the length of the recording.

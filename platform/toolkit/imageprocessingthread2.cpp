@@ -19,12 +19,12 @@ ImageProcessingThread2::~ImageProcessingThread2()
     wait();
 }
 
-void ImageProcessingThread2::processFrame(const cv::Mat &frame)
+quint64 ImageProcessingThread2::processFrame(const cv::Mat &frame)
 {
-    submit(frame.clone());
+    return submit(frame.clone());
 }
 
-void ImageProcessingThread2::processFrame(const QImage &image)
+quint64 ImageProcessingThread2::processFrame(const QImage &image)
 {
     cv::Mat frame;
     if (!image.isNull()) {
@@ -37,7 +37,7 @@ void ImageProcessingThread2::processFrame(const QImage &image)
             frame = cv::Mat();
         }
     }
-    submit(std::move(frame));
+    return submit(std::move(frame));
 }
 
 bool ImageProcessingThread2::hasPendingFrame() const
@@ -49,6 +49,7 @@ bool ImageProcessingThread2::hasPendingFrame() const
 void ImageProcessingThread2::process()
 {
     cv::Mat frame;
+    quint64 number = 0;
     {
         QMutexLocker locker(&m_frameMutex);
         if (!m_framePending)
@@ -56,7 +57,9 @@ void ImageProcessingThread2::process()
         frame = std::move(m_pendingFrame);
         m_pendingFrame = cv::Mat();
         m_framePending = false;
+        number = m_pendingNumber;
     }
+    emit frameTaken(number);
     processJob(frame);
 }
 
@@ -69,12 +72,15 @@ void ImageProcessingThread2::clearPendingFrame()
     m_framePending = false;
 }
 
-void ImageProcessingThread2::submit(cv::Mat &&frame)
+quint64 ImageProcessingThread2::submit(cv::Mat &&frame)
 {
+    quint64 number = 0;
     {
         QMutexLocker locker(&m_frameMutex);
         m_pendingFrame = std::move(frame);
         m_framePending = true;
+        number = m_pendingNumber = ++m_submissions;
     }
     wakeWork();
+    return number;
 }

@@ -24,11 +24,18 @@ public:
     explicit ImageProcessingThread2(QObject *parent = nullptr);
     ~ImageProcessingThread2() override;
 
-    void processFrame(const cv::Mat &frame);
+    // Both return the submission's number, counted from 1 over the worker's life.
+    quint64 processFrame(const cv::Mat &frame);
     // The image is converted to an 8-bit, 3-channel BGR matrix (OpenCV's order).
-    void processFrame(const QImage &image);
+    quint64 processFrame(const QImage &image);
 
     bool hasPendingFrame() const;
+
+signals:
+    // Emitted on the worker thread just before processJob() runs on the submission numbered
+    // number. A receiver that also hears the job's results queued hears this first, so it
+    // can tell which submission they belong to even when newer frames replaced older ones.
+    void frameTaken(quint64 number);
 
 private:
     void process() override;
@@ -41,9 +48,11 @@ protected:
     void clearPendingFrame();
 
 private:
-    void submit(cv::Mat &&frame);
+    quint64 submit(cv::Mat &&frame);
 
     mutable QMutex m_frameMutex;
     cv::Mat m_pendingFrame;
     bool m_framePending = false;
+    quint64 m_submissions = 0;
+    quint64 m_pendingNumber = 0;
 };

@@ -296,17 +296,29 @@ void TestKXThread::framesRunOnTheWorker()
 void TestKXThread::latestFrameWins()
 {
     FrameRecorder worker;
+    QList<quint64> taken;
+    QMutex takenMutex;
+    QObject::connect(
+        &worker, &ImageProcessingThread2::frameTaken, &worker,
+        [&](quint64 number) {
+            QMutexLocker locker(&takenMutex);
+            taken << number;
+        },
+        Qt::DirectConnection);
     worker.initAndStart();
-    worker.processFrame(grey(100)); // blocks the worker until released
+    QCOMPARE(worker.processFrame(grey(100)), quint64(1)); // blocks the worker until released
     QVERIFY(worker.jobs.waitFor(1));
     for (int value = 1; value <= 5; ++value)
-        worker.processFrame(grey(value));
+        QCOMPARE(worker.processFrame(grey(value)), quint64(value + 1));
     QVERIFY(worker.hasPendingFrame());
     worker.release.release();
     QVERIFY(worker.jobs.waitFor(2));
     QVERIFY(!worker.jobs.waitFor(3, 100));
     QCOMPARE(worker.values(), (QList<int> { 100, 5 }));
     QVERIFY(!worker.hasPendingFrame());
+    // The replaced submissions were never taken: the last one ran under its own number.
+    QMutexLocker locker(&takenMutex);
+    QCOMPARE(taken, (QList<quint64> { 1, 6 }));
 }
 
 void TestKXThread::pendingFrameCanBeCleared()

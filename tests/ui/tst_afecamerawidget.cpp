@@ -65,6 +65,7 @@ private slots:
     void screenToggle();
     void recordingFolderAndNotifications();
     void overwrittenRecordingStartsEmpty();
+    void framesBeforeTheStartGetNoRow();
     void missingRecordsFolderTurnsButtonOff();
     void recordingNeedsAnOpenCamera();
     void recordingNeedsAnOpenScreen();
@@ -192,6 +193,35 @@ void TestAfeCameraWidget::overwrittenRecordingStartsEmpty()
     QVERIFY(tab->isRecording());
     tab->recorderControls()->recordButton()->click();
     QVERIFY(FaceDetectionCSV(table).count() < first);
+}
+
+void TestAfeCameraWidget::framesBeforeTheStartGetNoRow()
+{
+    AfeCameraWidget *tab = makeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    // A frame without a face reaches the worker just before the recording starts. No event is
+    // handled in between, so its result (and any earlier one still queued) arrives only after
+    // the start, and none of them may enter the recording's table.
+    QImage blank(320, 240, QImage::Format_RGB888);
+    blank.fill(Qt::black);
+    emit tab->cameraView()->gotImage(blank);
+    QElapsedTimer waited;
+    waited.start();
+    while (tab->worker()->hasPendingFrame() && waited.elapsed() < 10000)
+        QThread::msleep(1);
+    QVERIFY(!tab->worker()->hasPendingFrame());
+    tab->startRecording("early");
+    QVERIFY(tab->isRecording());
+    const int analysed = tab->analysedFrames();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > analysed + 5, 20000);
+    tab->stopRecording();
+    FaceDetectionCSV table(m_records.path() + "/early/early.mp4.sorvex.csv");
+    QVERIFY(table.count() > 0);
+    // The camera shows a face all the time; only the blank frame has none.
+    for (int row = 0; row < table.count(); ++row) {
+        QVERIFY(table.detectionAt(row).success);
+        QCOMPARE(table.detectionAt(row).frame, row);
+    }
 }
 
 void TestAfeCameraWidget::missingRecordsFolderTurnsButtonOff()
