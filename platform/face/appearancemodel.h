@@ -36,9 +36,10 @@ public:
     // since the last call (about the same crop size, every landmark within a small share of
     // the crop's width, a coarse grey picture of the crop nearly the same) the last call's
     // probabilities stand, at most maxReuse times in a row; so the network reads at least
-    // every second frame of a video, and every other photograph or changed face.
+    // every third frame of a video (120 ms at 25 fps, less than an expression takes to
+    // form), and every other photograph or changed face.
     bool sequenceProbabilities(const cv::Mat &face, const QList<QPoint> &landmarks, Values &values);
-    static constexpr int maxReuse = 1;
+    static constexpr int maxReuse = 2;
 
     // Per engine id, how much of what the neutral face left open an expression has taken
     // (0..1): (p - neutral) / (1 - neutral), never below 0. Id 0 (neutral) stays 0.

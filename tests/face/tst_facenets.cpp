@@ -258,7 +258,6 @@ void TestFaceNets::sequenceReusesOnlyAStillFace()
         cv::add(happy, noise, frame, cv::noArray(), CV_8UC3);
         return frame;
     };
-    const cv::Mat next = noisy(1), afterNext = noisy(2);
     const QList<QPoint> points = landmarks(processor, happy);
     QList<QPoint> moved = points;
     moved[48] += QPoint(15, 0); // beyond 3% of the 350-pixel crop
@@ -267,21 +266,25 @@ void TestFaceNets::sequenceReusesOnlyAStillFace()
 
     AppearanceModel model;
     QVERIFY(model.isLoaded());
-    AppearanceModel::Values ofHappy {}, ofNext {}, ofAfterNext {}, ofNeutral {}, got {};
+    AppearanceModel::Values ofHappy {}, ofNeutral {}, got {};
     QVERIFY(model.probabilities(happy, points, ofHappy));
-    QVERIFY(model.probabilities(next, points, ofNext));
-    QVERIFY(model.probabilities(afterNext, points, ofAfterNext));
     QVERIFY(model.probabilities(neutral, points, ofNeutral));
-    QVERIFY(ofNext != ofHappy && ofAfterNext != ofHappy);
 
+    // The still face's reading stands for maxReuse frames; the frame after them is read anew.
+    QVERIFY(AppearanceModel::maxReuse >= 1);
     QVERIFY(model.sequenceProbabilities(happy, points, got));
     QCOMPARE(got, ofHappy);
-    QCOMPARE(AppearanceModel::maxReuse, 1);
-    QVERIFY(model.sequenceProbabilities(next, points, got));
-    QCOMPARE(got, ofHappy);
-    QVERIFY(model.sequenceProbabilities(afterNext, points, got));
-    QCOMPARE(got, ofAfterNext);
+    for (int frame = 1; frame <= AppearanceModel::maxReuse + 1; ++frame) {
+        const cv::Mat still = noisy(frame);
+        AppearanceModel::Values ofStill {};
+        QVERIFY(model.probabilities(still, points, ofStill));
+        QVERIFY(ofStill != ofHappy);
+        QVERIFY(model.sequenceProbabilities(still, points, got));
+        QCOMPARE(got, frame <= AppearanceModel::maxReuse ? ofHappy : ofStill);
+    }
 
+    // Each case follows a fresh reading of the happy face, so only the case itself can make
+    // the network run again.
     const struct
     {
         const char *what;
@@ -289,16 +292,19 @@ void TestFaceNets::sequenceReusesOnlyAStillFace()
         QList<QPoint> landmarks;
     } fresh[] = {
         { "another photograph, same landmarks", neutral, points },
-        { "a landmark moved", next, moved },
+        { "a landmark moved", noisy(1), moved },
         { "another crop size", smaller, points },
     };
     for (const auto &c : fresh) {
-        QVERIFY(model.sequenceProbabilities(happy, points, got));
-        QVERIFY(model.sequenceProbabilities(c.image, c.landmarks, got));
+        AppearanceModel sequence;
+        QVERIFY(sequence.sequenceProbabilities(happy, points, got));
+        QCOMPARE(got, ofHappy);
+        QVERIFY(sequence.sequenceProbabilities(c.image, c.landmarks, got));
         QVERIFY2(got != ofHappy, c.what);
     }
-    QVERIFY(model.sequenceProbabilities(happy, points, got));
-    QVERIFY(model.sequenceProbabilities(neutral, points, got));
+    AppearanceModel sequence;
+    QVERIFY(sequence.sequenceProbabilities(happy, points, got));
+    QVERIFY(sequence.sequenceProbabilities(neutral, points, got));
     QCOMPARE(got, ofNeutral);
 }
 
