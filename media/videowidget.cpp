@@ -133,30 +133,32 @@ void VideoWidget::captureLoop()
             record(frame, false);
         } else if (frame->width == m_frameImage.width() && frame->height == m_frameImage.height()) {
             // A frame of another size (the input changed) is neither shown nor recorded.
-            record(frame, true);
-            copyFrame(frame);
+            copyFrame(frame, record(frame, true));
             emit gotVideoFrame();
         }
     }
 }
 
-void VideoWidget::record(const AVFrame *frame, bool video)
+bool VideoWidget::record(const AVFrame *frame, bool video)
 {
     if (!m_recording)
-        return;
+        return false;
     QMutexLocker locker(&m_recordLock);
     if (!m_recording)
-        return;
+        return false;
     if (!video) {
         m_encoder->writeAudioFrame(frame);
     } else if (m_encoder->frameSize() == QSize(frame->width, frame->height)) {
         m_encoder->writeVideoFrame(frame);
+        return true;
     }
+    return false;
 }
 
-void VideoWidget::copyFrame(const AVFrame *frame)
+void VideoWidget::copyFrame(const AVFrame *frame, bool recorded)
 {
     QMutexLocker locker(&m_frameLock);
+    m_bufferedFrameRecorded = recorded;
     const int rowBytes = frame->width * m_bytesPerPixel;
     uchar *target = m_frameBuffer.data();
     for (int row = 0; row < frame->height; ++row) {
@@ -170,6 +172,7 @@ void VideoWidget::showFrame()
     {
         QMutexLocker locker(&m_frameLock);
         m_shownImage = m_frameImage.copy();
+        m_shownFrameRecorded = m_bufferedFrameRecorded;
     }
     emit gotImage(m_shownImage);
     m_renderer->setImage(&m_shownImage);

@@ -45,6 +45,9 @@ public:
     QSize frameSize() const { return m_frameImage.size(); }
     // The frame last handed out and painted.
     const QImage &shownImage() const { return m_shownImage; }
+    // Whether that frame also went into the running recording: a frame captured just before
+    // the recording started may still be shown after it.
+    bool isShownFrameRecorded() const { return m_shownFrameRecorded; }
     FrameRenderer *renderer() const { return m_renderer; }
 
 signals:
@@ -71,8 +74,9 @@ protected:
 private:
     bool prepareBuffer(const QByteArray &videoSize, int rotation);
     void captureLoop();
-    void record(const AVFrame *frame, bool video);
-    void copyFrame(const AVFrame *frame);
+    // True when a video frame went to the encoder.
+    bool record(const AVFrame *frame, bool video);
+    void copyFrame(const AVFrame *frame, bool recorded);
     void showFrame();
 
     QGridLayout *m_layout = nullptr;
@@ -86,6 +90,9 @@ private:
     std::vector<uchar> m_frameBuffer;
     QMutex m_frameLock;
     QImage m_shownImage;
+    // Guarded by the frame lock: the buffered frame was recorded.
+    bool m_bufferedFrameRecorded = false;
+    bool m_shownFrameRecorded = false;
     QFuture<void> m_capture;
     std::atomic<bool> m_running { false };
     std::atomic<bool> m_recording { false };

@@ -155,6 +155,9 @@ void AfeCameraWidget::onCameraImage(const QImage &image)
 {
     ++m_shownFrames;
     m_handedFrame = m_worker->processFrame(image);
+    // The recording's rows begin with the first frame that is also in its video.
+    if (m_table && m_firstRecordedFrame == 0 && m_cameraView->isShownFrameRecorded())
+        m_firstRecordedFrame = m_handedFrame;
     // The eye-tracker panel's live view shows the camera with its overlays while it is seen.
     if (m_eyeTrackerPanel && m_eyeTrackerPanel->isVisible())
         m_eyeTrackerPanel->liveView()->setImage(image);
@@ -222,7 +225,7 @@ void AfeCameraWidget::startRecording(const QString &name)
     if (m_tracker)
         m_tracker->startRecording(base + QStringLiteral(".mp4"));
     m_frameCounter = 0;
-    m_firstRecordedFrame = m_handedFrame + 1;
+    m_firstRecordedFrame = 0;
     m_recordTimer.restart();
     m_table = new FaceDetectionCSV(base + QStringLiteral(".mp4.sorvex.csv"), this);
 }
@@ -299,15 +302,16 @@ void AfeCameraWidget::onCameraFailed()
 void AfeCameraWidget::onFrameProcessed(const FaceDetection &detection)
 {
     ++m_analysedFrames;
-    // A frame handed to the worker before the recording began is not in its video: it is
+    // A frame handed to the worker before the first recorded one is not in the video: it is
     // shown, but gets no row and no number of the recording.
-    const bool beforeRecording = m_table && m_takenFrame < m_firstRecordedFrame;
+    const bool beforeRecording =
+        m_table && (m_firstRecordedFrame == 0 || m_takenFrame < m_firstRecordedFrame);
     FaceDetection copy = detection;
     copy.frame = beforeRecording ? m_frameCounter : m_frameCounter++;
     copy.timestamp = m_recordTimer.isValid() ? m_recordTimer.elapsed() : 0;
     // Only the new row is appended to the file; a whole rewrite per frame would grow with
     // the length of the recording.
-    if (m_table)
+    if (m_table && !beforeRecording)
         m_table->setDetection(copy, true);
     m_cameraView->setFaceDetection(copy);
     if (AfeExchange *feed = AfeExchange::instance())

@@ -106,7 +106,8 @@ private:
     int m_shownFrames = 0;
     int m_analysedFrames = 0;
     // Submission numbers of the worker: the last frame handed to it, the frame whose results
-    // arrive now, and the first frame of the recording (earlier frames are not in its video).
+    // arrive now, and the first frame of the recording that is in its video (0 until one
+    // is).
     quint64 m_handedFrame = 0;
     quint64 m_takenFrame = 0;
     quint64 m_firstRecordedFrame = 0;

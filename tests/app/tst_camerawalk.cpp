@@ -100,6 +100,7 @@ private:
     QProcess m_service;
     std::unique_ptr<SorvexMainWindow> m_window;
     AfeCameraWidget *m_tab = nullptr;
+    int m_analysedWhileRecording = 0;
     int m_rowsExpected = 0;
     qint64 m_recordedMs = 0;
     QString m_folder;
@@ -210,7 +211,7 @@ void TestCameraWalk::recordThreeSeconds()
     controls->recordButton()->click();
     QVERIFY(!m_tab->isRecording());
     m_recordedMs = recording.elapsed();
-    m_rowsExpected = m_tab->analysedFrames() - before;
+    m_analysedWhileRecording = m_tab->analysedFrames() - before;
     m_folder = m_records.path() + "/walk";
 }
 
@@ -225,7 +226,14 @@ void TestCameraWalk::checkRecording()
     QCOMPARE(probe(base + "_1.mp4").value(0), QString("video"));
 
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");
-    QCOMPARE(table.count(), m_rowsExpected);
+    // A row per analysed frame of the recording, except the few analysed just after its start
+    // whose frames came before it (in flight to the worker or not yet shown).
+    m_rowsExpected = table.count();
+    QVERIFY2(
+        m_rowsExpected <= m_analysedWhileRecording &&
+            m_rowsExpected >= m_analysedWhileRecording - 4,
+        qPrintable(
+            QString("%1 rows, %2 analysed").arg(m_rowsExpected).arg(m_analysedWhileRecording)));
     QVERIFY(table.count() > 30);
     QVERIFY(table.detectionAt(0).timestamp < 300);
     const qint64 last = table.detectionAt(table.count() - 1).timestamp;

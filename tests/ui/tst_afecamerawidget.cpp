@@ -210,12 +210,26 @@ void TestAfeCameraWidget::framesBeforeTheStartGetNoRow()
     while (tab->worker()->hasPendingFrame() && waited.elapsed() < 10000)
         QThread::msleep(1);
     QVERIFY(!tab->worker()->hasPendingFrame());
+    const int before = tab->analysedFrames();
     tab->startRecording("early");
     QVERIFY(tab->isRecording());
-    const int analysed = tab->analysedFrames();
-    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > analysed + 5, 20000);
+    // Only the worker's queued results reach the tab (camera frames are posted to the view), a
+    // while after the first of them, so the blank frame's result has arrived too.
+    waited.restart();
+    QElapsedTimer since;
+    while (waited.elapsed() < 10000 &&
+           !(since.isValid() && since.elapsed() > 200 * testsupport::slowdown())) {
+        QCoreApplication::sendPostedEvents(tab, QEvent::MetaCall);
+        if (!since.isValid() && tab->analysedFrames() > before)
+            since.start();
+        QThread::msleep(1);
+    }
+    QVERIFY(tab->analysedFrames() > before);
+    const QString path = m_records.path() + "/early/early.mp4.sorvex.csv";
+    QCOMPARE(FaceDetectionCSV(path).count(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > before + 5, 20000);
     tab->stopRecording();
-    FaceDetectionCSV table(m_records.path() + "/early/early.mp4.sorvex.csv");
+    FaceDetectionCSV table(path);
     QVERIFY(table.count() > 0);
     // The camera shows a face all the time; only the blank frame has none.
     for (int row = 0; row < table.count(); ++row) {
