@@ -36,8 +36,8 @@ public:
     // since the last call (about the same crop size, every landmark within a small share of
     // the crop's width, a coarse grey picture of the crop nearly the same) the last call's
     // probabilities stand, at most maxReuse times in a row; so the network reads at least
-    // every third frame of a video (120 ms at 25 fps, less than an expression takes to
-    // form), and every other photograph or changed face.
+    // every third analysed frame (in a video pass 120 ms at 25 fps, less than an expression
+    // takes to form), and every other photograph or changed face.
     bool sequenceProbabilities(const cv::Mat &face, const QList<QPoint> &landmarks, Values &values);
     static constexpr int maxReuse = 2;
 

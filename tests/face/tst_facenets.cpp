@@ -271,7 +271,7 @@ void TestFaceNets::sequenceReusesOnlyAStillFace()
     QVERIFY(model.probabilities(neutral, points, ofNeutral));
 
     // The still face's reading stands for maxReuse frames; the frame after them is read anew.
-    QVERIFY(AppearanceModel::maxReuse >= 1);
+    QCOMPARE(AppearanceModel::maxReuse, 2);
     QVERIFY(model.sequenceProbabilities(happy, points, got));
     QCOMPARE(got, ofHappy);
     for (int frame = 1; frame <= AppearanceModel::maxReuse + 1; ++frame) {
