@@ -3,8 +3,9 @@
 // relative to the list, or to its images/ folder). Each person's first neutral photo (the
 // Person_Name_ prefix) calibrates both engines for that person's other photos and is not
 // scored; persons without one are skipped. Prints the AUC of the engine's value of happy,
-// surprise, anger and sadness against the neutral photos, for both engines, and the time of
-// one calibrated estimate.
+// surprise, anger and sadness against the neutral photos, for both engines and for the network's
+// own probabilities without the person's baseline (engine=raw), and the time of one calibrated
+// estimate.
 #include "benchregistry.h"
 
 #include "appearancemodel.h"
@@ -32,6 +33,7 @@ struct Sample
     QString label;
     std::array<double, 7> withNetwork {};
     std::array<double, 7> geometry {};
+    std::array<double, 7> raw {}; // the network's probabilities, no baseline
 };
 
 struct Face
@@ -69,11 +71,43 @@ bool estimate(SorvexEngine &engine, const Face &face, std::array<double, 7> &val
     return true;
 }
 
-double auc(const std::vector<Sample> &samples, const QString &label, int id, bool network)
+enum class Reading { geometry, network, raw };
+
+double valueOf(const Sample &s, int id, Reading reading)
+{
+    switch (reading) {
+    case Reading::geometry:
+        return s.geometry[size_t(id)];
+    case Reading::network:
+        return s.withNetwork[size_t(id)];
+    case Reading::raw:
+        return s.raw[size_t(id)];
+    }
+    return 0;
+}
+
+// The network's own probabilities, as the calibration records them.
+bool rawProbabilities(SorvexEngine &engine, const Face &face, std::array<double, 7> &values)
+{
+    bool ok = false;
+    int found = 0;
+    for (const auto &item : engine.CalcTestAUs(face.crop, face.landmarks, &ok)) {
+        if (!item.name.startsWith(QLatin1String("net.")))
+            continue;
+        const int id = item.name.mid(4).toInt();
+        if (id >= 0 && id < 7) {
+            values[size_t(id)] = item.value;
+            ++found;
+        }
+    }
+    return ok && found == 7;
+}
+
+double auc(const std::vector<Sample> &samples, const QString &label, int id, Reading reading)
 {
     std::vector<double> positive, negative;
     for (const Sample &s : samples) {
-        const double v = network ? s.withNetwork[size_t(id)] : s.geometry[size_t(id)];
+        const double v = valueOf(s, id, reading);
         if (s.label == label)
             positive.push_back(v);
         else if (s.label == QLatin1String("neutral"))
@@ -147,7 +181,8 @@ int benchAppearance(const QStringList &args)
             const bool measured = estimate(withNetwork, face, sample.withNetwork);
             estimateMs += clock.nsecsElapsed() / 1e6;
             ++estimates;
-            if (measured && estimate(geometry, face, sample.geometry))
+            if (measured && estimate(geometry, face, sample.geometry) &&
+                rawProbabilities(withNetwork, face, sample.raw))
                 samples.push_back(sample);
         }
     }
@@ -159,12 +194,14 @@ int benchAppearance(const QStringList &args)
                      { "surprise", sx::Surprise },
                      { "anger", sx::Anger },
                      { "sadness", sx::Sadness } };
-    for (bool network : { false, true }) {
-        out << "appearance engine=" << (network ? "network" : "geometry")
-            << " n=" << samples.size();
+    const std::pair<Reading, const char *> readings[] = { { Reading::geometry, "geometry" },
+                                                          { Reading::network, "network" },
+                                                          { Reading::raw, "raw" } };
+    for (const auto &[reading, name] : readings) {
+        out << "appearance engine=" << name << " n=" << samples.size();
         for (const auto &e : emotions)
             out << " auc_" << e.label << "="
-                << QString::number(auc(samples, e.label, e.id, network), 'f', 3);
+                << QString::number(auc(samples, e.label, e.id, reading), 'f', 3);
         out << "\n";
     }
     out << "appearance estimate_ms="
