@@ -84,6 +84,7 @@ bool VideoWidget::prepareBuffer(const QByteArray &videoSize, int rotation)
     QMutexLocker locker(&m_frameLock);
     m_bufferLength = width * height * m_bytesPerPixel;
     m_frameBuffer.assign(size_t(m_bufferLength), 0);
+    m_bufferedRecording = 0;
     const bool turned = rotation % 2 != 0;
     const int imageWidth = turned ? height : width;
     const int imageHeight = turned ? width : height;
@@ -102,6 +103,7 @@ void VideoWidget::startRecord(QString path, int numRotations)
     QMutexLocker locker(&m_recordLock);
     if (!m_encoder->open(path, m_decoder, numRotations))
         return;
+    ++m_recordingNumber;
     m_recording = true;
     locker.unlock();
     emit startedRecord();
@@ -115,6 +117,11 @@ void VideoWidget::stopRecord()
         m_encoder->close();
     }
     emit stoppedRecord();
+}
+
+bool VideoWidget::isShownFrameRecorded() const
+{
+    return m_recording && m_shownRecording != 0 && m_shownRecording == m_recordingNumber;
 }
 
 void VideoWidget::captureLoop()
@@ -139,26 +146,26 @@ void VideoWidget::captureLoop()
     }
 }
 
-bool VideoWidget::record(const AVFrame *frame, bool video)
+int VideoWidget::record(const AVFrame *frame, bool video)
 {
     if (!m_recording)
-        return false;
+        return 0;
     QMutexLocker locker(&m_recordLock);
     if (!m_recording)
-        return false;
+        return 0;
     if (!video) {
         m_encoder->writeAudioFrame(frame);
     } else if (m_encoder->frameSize() == QSize(frame->width, frame->height)) {
-        m_encoder->writeVideoFrame(frame);
-        return true;
+        if (m_encoder->writeVideoFrame(frame))
+            return m_recordingNumber;
     }
-    return false;
+    return 0;
 }
 
-void VideoWidget::copyFrame(const AVFrame *frame, bool recorded)
+void VideoWidget::copyFrame(const AVFrame *frame, int recording)
 {
     QMutexLocker locker(&m_frameLock);
-    m_bufferedFrameRecorded = recorded;
+    m_bufferedRecording = recording;
     const int rowBytes = frame->width * m_bytesPerPixel;
     uchar *target = m_frameBuffer.data();
     for (int row = 0; row < frame->height; ++row) {
@@ -172,7 +179,7 @@ void VideoWidget::showFrame()
     {
         QMutexLocker locker(&m_frameLock);
         m_shownImage = m_frameImage.copy();
-        m_shownFrameRecorded = m_bufferedFrameRecorded;
+        m_shownRecording = m_bufferedRecording;
     }
     emit gotImage(m_shownImage);
     m_renderer->setImage(&m_shownImage);

@@ -47,7 +47,7 @@ public:
     const QImage &shownImage() const { return m_shownImage; }
     // Whether that frame also went into the running recording: a frame captured just before
     // the recording started may still be shown after it.
-    bool isShownFrameRecorded() const { return m_shownFrameRecorded; }
+    bool isShownFrameRecorded() const;
     FrameRenderer *renderer() const { return m_renderer; }
 
 signals:
@@ -74,9 +74,9 @@ protected:
 private:
     bool prepareBuffer(const QByteArray &videoSize, int rotation);
     void captureLoop();
-    // True when a video frame went to the encoder.
-    bool record(const AVFrame *frame, bool video);
-    void copyFrame(const AVFrame *frame, bool recorded);
+    // The number of the recording a video frame went into, 0 when it went into none.
+    int record(const AVFrame *frame, bool video);
+    void copyFrame(const AVFrame *frame, int recording);
     void showFrame();
 
     QGridLayout *m_layout = nullptr;
@@ -90,9 +90,11 @@ private:
     std::vector<uchar> m_frameBuffer;
     QMutex m_frameLock;
     QImage m_shownImage;
-    // Guarded by the frame lock: the buffered frame was recorded.
-    bool m_bufferedFrameRecorded = false;
-    bool m_shownFrameRecorded = false;
+    // The recording the buffered frame went into (guarded by the frame lock) and the one the
+    // shown frame went into; recordings are numbered from 1 as they start.
+    int m_bufferedRecording = 0;
+    int m_shownRecording = 0;
+    std::atomic<int> m_recordingNumber { 0 };
     QFuture<void> m_capture;
     std::atomic<bool> m_running { false };
     std::atomic<bool> m_recording { false };

@@ -124,8 +124,7 @@ void AfeCameraWidget::connectParts()
 {
     connect(m_cameraView, &VideoWidget::gotImage, this, &AfeCameraWidget::onCameraImage);
     connect(m_cameraView, &VideoWidget::inputFailed, this, &AfeCameraWidget::onCameraFailed);
-    connect(m_worker, &AfeProcessingThread::frameTaken, this,
-            [this](quint64 number) { m_takenFrame = number; });
+    connect(m_worker, &AfeProcessingThread::frameTaken, this, &AfeCameraWidget::onFrameTaken);
     connect(m_worker, &AfeProcessingThread::frameProcessed, this,
             &AfeCameraWidget::onFrameProcessed);
     connect(m_controls, &RecorderControlWidget::screenCastChanged, this,
@@ -154,10 +153,9 @@ QUrl AfeCameraWidget::recordingServiceUrl()
 void AfeCameraWidget::onCameraImage(const QImage &image)
 {
     ++m_shownFrames;
-    m_handedFrame = m_worker->processFrame(image);
-    // The recording's rows begin with the first frame that is also in its video.
-    if (m_table && m_firstRecordedFrame == 0 && m_cameraView->isShownFrameRecorded())
-        m_firstRecordedFrame = m_handedFrame;
+    const quint64 number = m_worker->processFrame(image);
+    if (m_table)
+        m_handedFrames.insert(number, m_cameraView->isShownFrameRecorded());
     // The eye-tracker panel's live view shows the camera with its overlays while it is seen.
     if (m_eyeTrackerPanel && m_eyeTrackerPanel->isVisible())
         m_eyeTrackerPanel->liveView()->setImage(image);
@@ -225,7 +223,8 @@ void AfeCameraWidget::startRecording(const QString &name)
     if (m_tracker)
         m_tracker->startRecording(base + QStringLiteral(".mp4"));
     m_frameCounter = 0;
-    m_firstRecordedFrame = 0;
+    m_handedFrames.clear();
+    m_takenFrameRecorded = false;
     m_recordTimer.restart();
     m_table = new FaceDetectionCSV(base + QStringLiteral(".mp4.sorvex.csv"), this);
 }
@@ -299,19 +298,26 @@ void AfeCameraWidget::onCameraFailed()
                               QString(), QMessageBox::Warning, this);
 }
 
+void AfeCameraWidget::onFrameTaken(quint64 number)
+{
+    // Frames numbered below it were replaced before the worker took them.
+    m_takenFrameRecorded = m_handedFrames.value(number, false);
+    while (!m_handedFrames.isEmpty() && m_handedFrames.firstKey() <= number)
+        m_handedFrames.erase(m_handedFrames.begin());
+}
+
 void AfeCameraWidget::onFrameProcessed(const FaceDetection &detection)
 {
     ++m_analysedFrames;
-    // A frame handed to the worker before the first recorded one is not in the video: it is
-    // shown, but gets no row and no number of the recording.
-    const bool beforeRecording =
-        m_table && (m_firstRecordedFrame == 0 || m_takenFrame < m_firstRecordedFrame);
+    // A frame that is not in the video (handed to the worker before the recording began, or
+    // captured before it and shown after) is shown, but gets no row and no number of it.
+    const bool notInVideo = m_table && !m_takenFrameRecorded;
     FaceDetection copy = detection;
-    copy.frame = beforeRecording ? m_frameCounter : m_frameCounter++;
+    copy.frame = notInVideo ? m_frameCounter : m_frameCounter++;
     copy.timestamp = m_recordTimer.isValid() ? m_recordTimer.elapsed() : 0;
     // Only the new row is appended to the file; a whole rewrite per frame would grow with
     // the length of the recording.
-    if (m_table && !beforeRecording)
+    if (m_table && !notInVideo)
         m_table->setDetection(copy, true);
     m_cameraView->setFaceDetection(copy);
     if (AfeExchange *feed = AfeExchange::instance())

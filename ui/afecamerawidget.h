@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QUrl>
 
@@ -76,6 +77,7 @@ private:
     void buildSideTabs();
     void connectParts();
     void onCameraImage(const QImage &image);
+    void onFrameTaken(quint64 number);
     void onCameraFailed();
     bool prepareFolder(const QString &records, const QString &name);
     // Starts the camera (and screen) encoders; false, with nothing left recording and the
@@ -105,10 +107,9 @@ private:
     bool m_screenRecording = false;
     int m_shownFrames = 0;
     int m_analysedFrames = 0;
-    // Submission numbers of the worker: the last frame handed to it, the frame whose results
-    // arrive now, and the first frame of the recording that is in its video (0 until one
-    // is).
-    quint64 m_handedFrame = 0;
-    quint64 m_takenFrame = 0;
-    quint64 m_firstRecordedFrame = 0;
+    // While recording: for each frame handed to the worker and not yet taken by it (by its
+    // submission number), whether the frame is in the recording's video; and the same for
+    // the frame whose results arrive now. Only frames in the video get rows.
+    QMap<quint64, bool> m_handedFrames;
+    bool m_takenFrameRecorded = false;
 };

@@ -227,15 +227,16 @@ void TestCameraWalk::checkRecording()
 
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");
     // A row per analysed frame of the recording, except the few analysed just after its start
-    // whose frames came before it (in flight to the worker or not yet shown).
+    // whose frames are not in its video: a result already queued, the frame the worker had,
+    // the one waiting for it, and frames captured before the start but shown after it.
     m_rowsExpected = table.count();
     QVERIFY2(
         m_rowsExpected <= m_analysedWhileRecording &&
-            m_rowsExpected >= m_analysedWhileRecording - 4,
+            m_rowsExpected >= m_analysedWhileRecording - 6,
         qPrintable(
             QString("%1 rows, %2 analysed").arg(m_rowsExpected).arg(m_analysedWhileRecording)));
     QVERIFY(table.count() > 30);
-    QVERIFY(table.detectionAt(0).timestamp < 300);
+    QVERIFY(table.detectionAt(0).timestamp < 300 * testsupport::slowdown());
     const qint64 last = table.detectionAt(table.count() - 1).timestamp;
     // About 3000: the last analysed frame came shortly before the stop (later under the
     // sanitizer, whose analysis lags further behind the camera).
