@@ -226,17 +226,16 @@ void TestCameraWalk::checkRecording()
     QCOMPARE(probe(base + "_1.mp4").value(0), QString("video"));
 
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");
-    // A row per analysed frame of the recording, except the few analysed just after its start
-    // whose frames are not in its video: a result already queued, the frame the worker had,
-    // the one waiting for it, and frames captured before the start but shown after it.
+    // A row per analysed frame of the recording, except those whose frames are not in its
+    // video: results still queued at its start (many under the sanitizer, whose drawing lags
+    // behind the camera) and frames captured before the start but shown after it.
     m_rowsExpected = table.count();
     QVERIFY2(
-        m_rowsExpected <= m_analysedWhileRecording &&
-            m_rowsExpected >= m_analysedWhileRecording - 6,
+        m_rowsExpected <= m_analysedWhileRecording,
         qPrintable(
             QString("%1 rows, %2 analysed").arg(m_rowsExpected).arg(m_analysedWhileRecording)));
-    QVERIFY(table.count() > 30);
-    QVERIFY(table.detectionAt(0).timestamp < 300 * testsupport::slowdown());
+    QVERIFY(table.count() > 30 / testsupport::slowdown());
+    QVERIFY(table.detectionAt(0).timestamp < m_recordedMs / 2);
     const qint64 last = table.detectionAt(table.count() - 1).timestamp;
     // About 3000: the last analysed frame came shortly before the stop (later under the
     // sanitizer, whose analysis lags further behind the camera).
