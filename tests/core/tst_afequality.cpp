@@ -23,7 +23,8 @@ FaceDetection analyseStill(AfeProcessingThread &worker, const QString &fixture)
     const cv::Mat image = cv::imread(testsupport::fixture(fixture).toStdString(), cv::IMREAD_COLOR);
     QSignalSpy records(&worker, &AfeProcessingThread::frameProcessed);
     worker.processFrame(image);
-    if (!records.wait(60000))
+    // A warm worker can answer before a wait would begin.
+    if (!testsupport::waitForCount(records, 1))
         return FaceDetection();
     return records.first().first().value<FaceDetection>();
 }
