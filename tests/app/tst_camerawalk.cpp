@@ -235,7 +235,12 @@ void TestCameraWalk::checkRecording()
         qPrintable(
             QString("%1 rows, %2 analysed").arg(m_rowsExpected).arg(m_analysedWhileRecording)));
     QVERIFY(table.count() > 30 / testsupport::slowdown());
-    QVERIFY(table.detectionAt(0).timestamp < m_recordedMs / 2);
+    // The first row comes soon after the start; under the sanitizer, whose drawing lags far
+    // behind the camera, the results of frames from before it keep it waiting, often for more
+    // than a second, so there it only has to come within the recording.
+    const qint64 first = table.detectionAt(0).timestamp;
+    const qint64 firstBound = testsupport::slowdown() > 1 ? m_recordedMs : 300;
+    QVERIFY2(first < firstBound, qPrintable(QString("%1 of %2").arg(first).arg(m_recordedMs)));
     const qint64 last = table.detectionAt(table.count() - 1).timestamp;
     // About 3000: the last analysed frame came shortly before the stop (later under the
     // sanitizer, whose analysis lags further behind the camera).
