@@ -121,7 +121,8 @@ void VideoWidget::stopRecord()
 
 bool VideoWidget::isShownFrameRecorded() const
 {
-    return m_recording && m_shownRecording != 0 && m_shownRecording == m_recordingNumber;
+    // Recordings are numbered from 1, so a frame that went into none never matches.
+    return m_recording && m_shownRecording == m_recordingNumber;
 }
 
 void VideoWidget::captureLoop()
