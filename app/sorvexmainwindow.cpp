@@ -13,7 +13,6 @@
 #include "languagecontext.h"
 #include "mainmenu.h"
 #include "mediahelper.h"
-#include "placeholdertab.h"
 #include "sorvexmodel.h"
 #include "sorvexsettings.h"
 #include "starttab.h"

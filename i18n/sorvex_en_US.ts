@@ -416,13 +416,6 @@
     </message>
 </context>
 <context>
-    <name>PlaceholderTab</name>
-    <message>
-        <source>This view is not available yet.</source>
-        <translation>This view is not available yet.</translation>
-    </message>
-</context>
-<context>
     <name>ProgressDialog</name>
     <message>
         <source>Отмена</source>

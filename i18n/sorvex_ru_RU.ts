@@ -416,13 +416,6 @@
     </message>
 </context>
 <context>
-    <name>PlaceholderTab</name>
-    <message>
-        <source>This view is not available yet.</source>
-        <translation>Этот вид пока недоступен.</translation>
-    </message>
-</context>
-<context>
     <name>ProgressDialog</name>
     <message>
         <source>Отмена</source>

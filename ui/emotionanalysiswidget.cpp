@@ -12,8 +12,6 @@
 
 namespace {
 
-const QRgb emotionColours[] = { 0xff3300, 0x88cc11, 0x113377, 0xffdd00, 0x00aaee, 0xcc22cc };
-
 QString degrees(float angle)
 {
     return QString::number(int(angle)) + QStringLiteral("°");
@@ -28,7 +26,7 @@ EmotionAnalysisWidget::EmotionAnalysisWidget(AfeProcessingThread *worker, QWidge
     for (int i = 0; i < emotions.size(); ++i) {
         m_emotions->addRow(
             QCoreApplication::translate("Emotion", emotions.at(i).toUtf8().constData()), QString(),
-            QColor(emotionColours[i % 6]));
+            emotionColors[size_t(i) % emotionColors.size()]);
     }
     const QStringList aus = AfeProcessingThread::auNames();
     const QStringList descriptions = FaceProcessor::AUDescriptions().values();

@@ -3,7 +3,6 @@
 #include "camerawatcher.h"
 #include "languagecontext.h"
 #include "mainmenu.h"
-#include "placeholdertab.h"
 #include "propertylistcontrol.h"
 #include "sorvexmainwindow.h"
 #include "sorvexsettings.h"
