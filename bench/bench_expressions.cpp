@@ -1,9 +1,10 @@
 // sorvex-bench expressions [--calibrate] [--dump FILE] LABELS.csv: each labelled photograph
 // analysed as the analysis worker analyses a frame (face processor, rules, engine, conflict
 // filter), with per-label and per-AU counts and the accuracy and ROC areas of the emotion
-// percentages. With --calibrate each person's first neutral photograph calibrates the face
-// processor and the engine for the person's other photographs and is not scored. --dump writes a
-// row per scored photograph (angles, percentages, normed AUs, raw displacements) for closer study.
+// percentages. With --calibrate each person's first neutral photograph in which a face is found
+// calibrates the face processor and the engine for the person's other photographs and is not
+// scored. --dump writes a row per scored photograph (angles, percentages, normed AUs, raw
+// displacements) for closer study.
 // sorvex-bench pose LABELS.csv: head angles of each photograph against the same photograph
 // padded by 350 px of grey on every side.
 
@@ -122,28 +123,33 @@ struct ThreadProcessors
     FaceProcessor calibrated;
 };
 
-// The photographs of one person, calibrated on the first neutral one when asked.
+// Calibrates on the person's first neutral photograph that shows a face; its index, or -1
+// when no neutral photograph does.
+int calibrateOnPerson(const QVector<LabelledPhoto> &photos, const QVector<int> &indexes,
+                      FaceProcessor &processor, SorvexEngine &engine,
+                      AuEstimator::Measures *baseline)
+{
+    for (int i : indexes) {
+        if (photos.at(i).label != QLatin1String("neutral"))
+            continue;
+        const cv::Mat neutral = cv::imread(photos.at(i).path.toStdString());
+        if (!neutral.empty() && calibrate(neutral, processor, engine, baseline))
+            return i;
+    }
+    return -1;
+}
+
+// The photographs of one person, calibrated on the first neutral one with a face when asked.
 void analysePerson(const QVector<LabelledPhoto> &photos, const QVector<int> &indexes,
                    bool calibrated, double penalty, ThreadProcessors &processors,
                    QVector<PhotoResult> &results)
 {
     SorvexEngine engine;
     AuEstimator::Measures baseline = AuEstimator::populationNeutral();
-    int neutralIndex = -1;
-    if (calibrated) {
-        for (int i : indexes) {
-            if (photos.at(i).label == QLatin1String("neutral")) {
-                neutralIndex = i;
-                break;
-            }
-        }
-    }
-    FaceProcessor *processor = &processors.plain;
-    if (neutralIndex >= 0) {
-        const cv::Mat neutral = cv::imread(photos.at(neutralIndex).path.toStdString());
-        if (calibrate(neutral, processors.calibrated, engine, &baseline))
-            processor = &processors.calibrated;
-    }
+    const int neutralIndex = calibrated
+        ? calibrateOnPerson(photos, indexes, processors.calibrated, engine, &baseline)
+        : -1;
+    FaceProcessor *processor = neutralIndex >= 0 ? &processors.calibrated : &processors.plain;
     for (int i : indexes) {
         if (i == neutralIndex)
             continue;
