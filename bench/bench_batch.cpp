@@ -7,6 +7,7 @@
 #include "benchregistry.h"
 #include "sorvexmodel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -67,6 +68,9 @@ int batch(const QStringList &args)
         return 2;
     }
     const QString source = QDir(args.first()).absolutePath();
+    // The model starts the live feed, which writes "listerner.ini" into the working folder:
+    // make that the program's own, as start-up does.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
     QTemporaryDir project;
     const QStringList videos = BatchProcessingWidget::scanVideos(source);
     for (const QString &video : videos) {

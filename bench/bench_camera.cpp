@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -78,12 +79,16 @@ int camera(const QStringList &args)
         err << "usage: sorvex-bench camera SECONDS\n";
         return 2;
     }
+    const QString photo = QFileInfo(photograph()).absoluteFilePath();
+    // The tab starts the model, and with it the live feed, which writes "listerner.ini" into
+    // the working folder: make that the program's own, as start-up does.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
     // The tab keeps its settings in the user's documents: give it a home of its own.
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     qunsetenv("XDG_DOCUMENTS_DIR");
-    VirtualDeviceCatalogue catalogue(photograph());
+    VirtualDeviceCatalogue catalogue(photo);
     AfeCameraWidget tab(&catalogue, nullptr);
     QDir(home.path()).mkdir(QStringLiteral("records"));
     tab.settings()->setRecordsPath(home.filePath(QStringLiteral("records")));

@@ -7,6 +7,8 @@
 #include "sorvexmodel.h"
 #include "videoanalysiswidget.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -51,6 +53,11 @@ int runOpen(const QStringList &args)
 {
     QTemporaryDir dir;
     QString video = args.value(0);
+    if (!video.isEmpty())
+        video = QFileInfo(video).absoluteFilePath();
+    // The model starts the live feed, which writes "listerner.ini" into the working folder:
+    // make that the program's own, as start-up does.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
     if (video.isEmpty()) {
         video = dir.filePath(QStringLiteral("bench.mp4"));
         if (!makeVideo(video) || !makeTable(video)) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs one test program with a HOME and XDG folders of its own, removed afterwards.
+# Runs one test program with a HOME and XDG folders of its own, also its working folder,
+# removed afterwards.
 # Usage: isolated.sh GUI PROGRAM [ARGS...]   (GUI is 1 when the test needs a display)
 set -u
 gui="$1"
@@ -15,6 +16,8 @@ export XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/runtime"
 export TMPDIR="$home"
 unset XDG_DOCUMENTS_DIR XDG_VIDEOS_DIR
+# Files a program writes into its working folder (the live feed's "listerner.ini") go there too.
+cd "$home"
 if [ "$gui" = "1" ] && [ -z "${DISPLAY:-}" ]; then
     # Started outside test.sh: bring a display of our own.
     xvfb-run -a -s "-screen 0 1920x1080x24" "$@"

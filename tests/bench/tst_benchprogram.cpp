@@ -1,0 +1,109 @@
+// sorvex-bench as a user runs it: from a folder of the user's, on files of the user's.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runBench(const QStringList &args, const QString &folder, int ms = 300000)
+{
+    QProcess bench;
+    bench.setWorkingDirectory(folder);
+    bench.start(QDir(QStringLiteral(SORVEX_BIN_DIR)).filePath(QStringLiteral("sorvex-bench")),
+                args);
+    Run run;
+    run.finished = bench.waitForFinished(ms);
+    if (!run.finished)
+        bench.kill();
+    run.exitCode = bench.exitCode();
+    run.out = QString::fromLocal8Bit(bench.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(bench.readAllStandardError());
+    return run;
+}
+
+bool copyFixture(const QString &relative, const QString &target)
+{
+    return QFile::copy(testsupport::fixture(relative), target);
+}
+
+} // namespace
+
+class TestBenchProgram final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void expressionsCalibrateOnFirstNeutralWithFace();
+    void leavesNoFeedSettingsInTheCallersFolder_data();
+    void leavesNoFeedSettingsInTheCallersFolder();
+};
+
+// Person a's first neutral photograph shows no face the detector finds; the second does, and
+// calibrates: both of the person's other photographs are scored calibrated.
+void TestBenchProgram::expressionsCalibrateOnFirstNeutralWithFace()
+{
+    QTemporaryDir dir;
+    QVERIFY(copyFixture(QStringLiteral("people/a/03.jpg"), dir.filePath("a_0001.jpg")));
+    QVERIFY(copyFixture(QStringLiteral("faces/a_neutral.jpg"), dir.filePath("a_0002.jpg")));
+    QVERIFY(copyFixture(QStringLiteral("faces/a_happy.jpg"), dir.filePath("a_0003.jpg")));
+    QFile list(dir.filePath("labels.csv"));
+    QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Text));
+    list.write("file,label\na_0001.jpg,neutral\na_0002.jpg,neutral\na_0003.jpg,happy\n");
+    list.close();
+
+    const Run run = runBench({ QStringLiteral("expressions"), QStringLiteral("--calibrate"),
+                               QStringLiteral("labels.csv") },
+                             dir.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.err));
+    // The face-less neutral photograph is still scored, without a face found.
+    QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral("^label neutral n=1 found=0 "),
+                                                 QRegularExpression::MultilineOption)),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral("^calibrated_persons n=2 found=1 "),
+                                                 QRegularExpression::MultilineOption)),
+             qPrintable(run.out));
+}
+
+void TestBenchProgram::leavesNoFeedSettingsInTheCallersFolder_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("open") << QStringList { QStringLiteral("open") };
+    QTest::newRow("camera") << QStringList { QStringLiteral("camera"), QStringLiteral("0.5") };
+    QTest::newRow("batch") << QStringList { QStringLiteral("batch"), QStringLiteral("videos") };
+}
+
+// The benches that build views start the live feed, which writes its settings file into the
+// working folder; run from a checkout, they must not leave it there.
+void TestBenchProgram::leavesNoFeedSettingsInTheCallersFolder()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir caller;
+    QVERIFY(QDir(caller.path()).mkdir(QStringLiteral("videos")));
+    // Like a checkout, with the classifier's files in model/: the camera tab builds its
+    // identification panel, and with it the model, only where it finds them.
+    QVERIFY(QDir(caller.path()).mkdir(QStringLiteral("model")));
+    QVERIFY(QFile::copy(QStringLiteral(SORVEX_SOURCE_DIR "/model/e.n"),
+                        caller.filePath(QStringLiteral("model/e.n"))));
+    QVERIFY(copyFixture(QStringLiteral("clips/noface.mp4"),
+                        caller.filePath(QStringLiteral("videos/noface.mp4"))));
+
+    const Run run = runBench(args, caller.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY(!QFileInfo::exists(caller.filePath(QStringLiteral("listerner.ini"))));
+}
+
+QTEST_GUILESS_MAIN(TestBenchProgram)
+#include "tst_benchprogram.moc"
