@@ -7,8 +7,16 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-asan"
 supp="$root/tests/sanitizer"
+# SORVEX_WARNINGS_AS_ERRORS in the environment sets that cache option, as in scripts/build.sh.
+options=()
+if [ -n "${SORVEX_WARNINGS_AS_ERRORS:-}" ]; then
+    options+=("-DSORVEX_WARNINGS_AS_ERRORS=$SORVEX_WARNINGS_AS_ERRORS")
+fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVEX_SANITIZE=ON
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORVEX_SANITIZE=ON \
+        "${options[@]}"
+elif [ ${#options[@]} -gt 0 ]; then
+    cmake -S "$root" -B "$build" "${options[@]}"
 fi
 # The build runs tools of its own (splash renderer, translation compiler) whose exit is no test.
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --parallel "$(nproc)"
