@@ -38,6 +38,21 @@ QStringList streamKinds(const QString &path)
     return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// The number of video frames ffprobe decodes in a file and the video's duration in seconds.
+QPair<int, double> videoFramesAndDuration(const QString &path)
+{
+    QProcess probe;
+    probe.start("ffprobe",
+                { "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                  "stream=nb_read_frames,duration", "-of", "default=noprint_wrappers=1", path });
+    probe.waitForFinished(30000);
+    QHash<QString, QString> values;
+    for (const QString &line :
+         QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        values.insert(line.section('=', 0, 0), line.section('=', 1));
+    return { values.value("nb_read_frames").toInt(), values.value("duration").toDouble() };
+}
+
 // Answers the start dialog with name.
 void nameNextRecording(const QString &name)
 {
@@ -66,6 +81,8 @@ private slots:
     void recordingFolderAndNotifications();
     void overwrittenRecordingStartsEmpty();
     void framesBeforeTheStartGetNoRow();
+    void rotationWhileRecording_data();
+    void rotationWhileRecording();
     void missingRecordsFolderTurnsButtonOff();
     void recordingNeedsAnOpenCamera();
     void recordingNeedsAnOpenScreen();
@@ -236,6 +253,59 @@ void TestAfeCameraWidget::framesBeforeTheStartGetNoRow()
         QVERIFY(table.detectionAt(row).success);
         QCOMPARE(table.detectionAt(row).frame, row);
     }
+}
+
+void TestAfeCameraWidget::rotationWhileRecording_data()
+{
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<int>("rotationAfter");
+    // A quarter turn would give frames the recording cannot take: it waits for the stop.
+    QTest::newRow("quarter turn") << 1 << 0;
+    QTest::newRow("half turn") << 2 << 2;
+    QTest::newRow("three quarters") << 3 << 0;
+}
+
+void TestAfeCameraWidget::rotationWhileRecording()
+{
+    QFETCH(int, turn);
+    QFETCH(int, rotationAfter);
+    AfeCameraWidget *tab = makeTab();
+    RecorderControlWidget *controls = tab->recorderControls();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    const QSize size = tab->cameraView()->frameSize();
+    const QString name = QString("turn%1").arg(turn);
+    nameNextRecording(name);
+    controls->recordButton()->click();
+    QVERIFY(tab->isRecording());
+    QElapsedTimer recording;
+    recording.start();
+    const int shownBefore = tab->shownFrames();
+    QTest::qWait(1000);
+    controls->rotationList()->setCurrentIndex(turn);
+    QCOMPARE(controls->rotation(), rotationAfter);
+    QCOMPARE(controls->rotationList()->currentIndex(), rotationAfter);
+    QTest::qWait(1500);
+    QCOMPARE(tab->cameraView()->frameSize(), size);
+    controls->recordButton()->click();
+    QVERIFY(!tab->isRecording());
+    const double seconds = recording.elapsed() / 1000.0;
+    const int shown = tab->shownFrames() - shownBefore;
+
+    const QString base = m_records.path() + "/" + name + "/" + name;
+    const QPair<int, double> video = videoFramesAndDuration(base + ".mp4");
+    // Every shown frame of the recording is in its video (the view may show fewer frames
+    // than it records, and one or two shown at the start were captured before it), and the
+    // frames after a restart of the input keep their place in time.
+    QVERIFY2(video.first >= shown - 3,
+             qPrintable(QString("%1 frames in the video, %2 shown").arg(video.first).arg(shown)));
+    QVERIFY2(qAbs(video.second - seconds) < 0.6,
+             qPrintable(QString("%1 s long, recorded for %2 s").arg(video.second).arg(seconds)));
+    QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() <= video.first);
+
+    // After the stop a quarter turn is taken.
+    controls->rotationList()->setCurrentIndex(1);
+    QCOMPARE(controls->rotation(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(tab->cameraView()->frameSize(), size.transposed(), 10000);
 }
 
 void TestAfeCameraWidget::missingRecordsFolderTurnsButtonOff()
