@@ -83,7 +83,8 @@ private slots:
     void framesBeforeTheStartGetNoRow();
     void rotationWhileRecording_data();
     void rotationWhileRecording();
-    void missingRecordsFolderTurnsButtonOff();
+    void missingRecordsFolderIsMade();
+    void unmakeableRecordsFolderTurnsButtonOff();
     void recordingNeedsAnOpenCamera();
     void recordingNeedsAnOpenScreen();
     void cameraFailingMidRecording();
@@ -308,11 +309,31 @@ void TestAfeCameraWidget::rotationWhileRecording()
     QTRY_COMPARE_WITH_TIMEOUT(tab->cameraView()->frameSize(), size.transposed(), 10000);
 }
 
-void TestAfeCameraWidget::missingRecordsFolderTurnsButtonOff()
+void TestAfeCameraWidget::missingRecordsFolderIsMade()
+{
+    AfeCameraWidget *tab = makeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    // As on a new account, whose movies folder does not exist yet.
+    const QString records = m_records.path() + "/home/Videos";
+    tab->settings()->setRecordsPath(records);
+    livetest::MessageBoxCounter boxes;
+    record("first", 800);
+    QCOMPARE(boxes.texts, QStringList());
+    const QString base = records + "/first/first";
+    QCOMPARE(tab->recordingBase(), base);
+    QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
+    QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() > 0);
+}
+
+void TestAfeCameraWidget::unmakeableRecordsFolderTurnsButtonOff()
 {
     AfeCameraWidget *tab = makeTab();
     QTRY_VERIFY_WITH_TIMEOUT(tab->cameraView()->isCapturing(), 20000);
-    tab->settings()->setRecordsPath(m_records.path() + "/missing/deeper");
+    // A file where a folder of the path would have to be.
+    QFile plain(m_records.path() + "/plain");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    tab->settings()->setRecordsPath(plain.fileName() + "/deeper");
     const int before = m_service->paths().size();
     livetest::MessageBoxCounter boxes;
     nameNextRecording("take");
