@@ -120,19 +120,26 @@ void TestIdentificationScreen::waitForRows(IdentificationDatabaseWidget *screen,
 
 void TestIdentificationScreen::problemTexts_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<int>("flags");
     QTest::addColumn<QString>("text");
-    QTest::newRow("good") << 0 << QString();
-    QTest::newRow("angles and AUs") << 0x110 << QString("Большие углы\nБольшие AU");
-    QTest::newRow("all") << 0x111 << QString("Большие углы\nБольшие AU\nРазмыто");
-    QTest::newRow("blur") << 0x1 << QString("Размыто");
+    QTest::newRow("good") << "ru_RU" << 0 << QString();
+    QTest::newRow("angles and AUs") << "ru_RU" << 0x110 << QString("Большие углы\nБольшие AU");
+    QTest::newRow("all") << "ru_RU" << 0x111 << QString("Большие углы\nБольшие AU\nРазмыто");
+    QTest::newRow("blur") << "ru_RU" << 0x1 << QString("Размыто");
+    QTest::newRow("all in English")
+        << "en_US" << 0x111 << QString("Large head angles\nHigh AU levels\nBlurred");
 }
 
 void TestIdentificationScreen::problemTexts()
 {
+    QFETCH(QString, language);
     QFETCH(int, flags);
     QFETCH(QString, text);
-    QCOMPARE(FaceQuality::problemText(flags), text);
+    QVERIFY(LanguageContext::setLanguage(language));
+    const QString shown = FaceQuality::problemText(flags);
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    QCOMPARE(shown, text);
 }
 
 void TestIdentificationScreen::rowPercentages()
