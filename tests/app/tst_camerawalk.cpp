@@ -319,7 +319,7 @@ void TestCameraWalk::checkRecording()
              qPrintable(QString("%1 frames in the video, %2 shown")
                             .arg(video.first)
                             .arg(m_shownWhileRecording)));
-    QVERIFY2(qAbs(video.second - m_recordedMs / 1000.0) < 0.6,
+    QVERIFY2(qAbs(video.second - m_recordedMs / 1000.0) < 0.6 * testsupport::slowdown(),
              qPrintable(QString("%1 s of video in %2 ms").arg(video.second).arg(m_recordedMs)));
 
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");

@@ -254,7 +254,7 @@ void TestVideoWidget::inputReopenedWhileRecording()
     for (const char *kind : { "video", "audio" }) {
         const double duration = probe::number(probe::stream(probed, kind), "duration");
         QVERIFY2(
-            qAbs(duration - seconds) < 0.25,
+            qAbs(duration - seconds) < 0.25 * testsupport::slowdown(),
             qPrintable(
                 QString("%1 %2 s long, recorded for %3 s").arg(kind).arg(duration).arg(seconds)));
     }

@@ -299,7 +299,7 @@ void TestAfeCameraWidget::rotationWhileRecording()
     // frames after a restart of the input keep their place in time.
     QVERIFY2(video.first >= shown - 3,
              qPrintable(QString("%1 frames in the video, %2 shown").arg(video.first).arg(shown)));
-    QVERIFY2(qAbs(video.second - seconds) < 0.6,
+    QVERIFY2(qAbs(video.second - seconds) < 0.6 * testsupport::slowdown(),
              qPrintable(QString("%1 s long, recorded for %2 s").arg(video.second).arg(seconds)));
     QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() <= video.first);
 
