@@ -17,6 +17,8 @@ namespace {
     QT_TRANSLATE_NOOP("Generic", "ScreenRecordFrameRate"),
     QT_TRANSLATE_NOOP("Generic", "Recording"),
     QT_TRANSLATE_NOOP("Generic", "RecordingScreen"),
+    // Units of the class information "Suffix".
+    QT_TRANSLATE_NOOP("Generic", "Hz"),
 };
 
 } // namespace

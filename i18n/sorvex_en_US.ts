@@ -74,6 +74,10 @@
             <translation>ms</translation>
         </message>
         <message>
+            <source>Hz</source>
+            <translation>Hz</translation>
+        </message>
+        <message>
             <source>AllowMultipleInstances</source>
             <translation>Allow several instances</translation>
         </message>
@@ -856,6 +860,21 @@
     <message>
         <source>Изображение отсутствует или слишком мало</source>
         <translation>The image is missing or too small</translation>
+    </message>
+</context>
+<context>
+    <name>FaceQuality</name>
+    <message>
+        <source>Большие углы</source>
+        <translation>Large head angles</translation>
+    </message>
+    <message>
+        <source>Большие AU</source>
+        <translation>High AU levels</translation>
+    </message>
+    <message>
+        <source>Размыто</source>
+        <translation>Blurred</translation>
     </message>
 </context>
 <context>

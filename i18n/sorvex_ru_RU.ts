@@ -74,6 +74,10 @@
             <translation>мс</translation>
         </message>
         <message>
+            <source>Hz</source>
+            <translation>Гц</translation>
+        </message>
+        <message>
             <source>AllowMultipleInstances</source>
             <translation>Разрешить несколько копий программы</translation>
         </message>
@@ -856,6 +860,21 @@
     <message>
         <source>Изображение отсутствует или слишком мало</source>
         <translation>Изображение отсутствует или слишком мало</translation>
+    </message>
+</context>
+<context>
+    <name>FaceQuality</name>
+    <message>
+        <source>Большие углы</source>
+        <translation>Большие углы</translation>
+    </message>
+    <message>
+        <source>Большие AU</source>
+        <translation>Большие AU</translation>
+    </message>
+    <message>
+        <source>Размыто</source>
+        <translation>Размыто</translation>
     </message>
 </context>
 <context>

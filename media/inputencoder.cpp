@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
+#include <libavutil/time.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -59,6 +60,8 @@ bool InputEncoder::open(const QString &path, InputDecoder *source, int quarterTu
     m_firstAudioStamp = 0;
     m_lastVideoStamp = 0;
     m_nextAudioStamp = 0;
+    m_videoClockRestarted = false;
+    m_audioClockRestarted = false;
     m_sourceVideoTimeBase = source->videoStream()->time_base;
     if (source->audioStream())
         m_sourceAudioTimeBase = source->audioStream()->time_base;
@@ -259,14 +262,22 @@ bool InputEncoder::writeVideoFrame(const AVFrame *frame)
                                  m_videoFrame->data, m_videoFrame->linesize);
     if (scaled < 0)
         qDebug() << "can't rescale" << ffmpegErrorText(scaled);
+    const int64_t now = av_gettime_relative();
     int64_t stamp = 0;
     if (frame->pts == AV_NOPTS_VALUE) {
         stamp = m_videoSeen ? m_lastVideoStamp + 1 : 0;
     } else {
-        if (!m_videoSeen)
+        if (!m_videoSeen) {
             m_firstVideoStamp = frame->pts;
+        } else if (m_videoClockRestarted) {
+            const int64_t passed =
+                av_rescale_q(now - m_lastVideoWritten, AV_TIME_BASE_Q, m_sourceVideoTimeBase);
+            m_firstVideoStamp = frame->pts - (m_lastVideoStamp + passed);
+        }
         stamp = frame->pts - m_firstVideoStamp;
     }
+    m_videoClockRestarted = false;
+    m_lastVideoWritten = now;
     // The encoder takes strictly increasing stamps only.
     if (m_videoSeen && stamp <= m_lastVideoStamp)
         stamp = m_lastVideoStamp + 1;
@@ -280,14 +291,21 @@ bool InputEncoder::writeAudioFrame(const AVFrame *frame)
 {
     if (!m_output || m_audioStreamIndex < 0 || !m_resampler)
         return false;
+    const int64_t now = av_gettime_relative();
     if (frame->pts != AV_NOPTS_VALUE) {
-        if (!m_audioSeen)
-            m_firstAudioStamp = frame->pts;
         // Where this input belongs on the recording's sample clock; what still waits
         // in the resampler and the queue comes before it. Only a gap (lost samples)
         // moves the clock; small jitter of the device stamps does not.
         const int64_t waiting =
             swr_get_delay(m_resampler, sampleRate) + av_audio_fifo_size(m_audioQueue);
+        if (!m_audioSeen) {
+            m_firstAudioStamp = frame->pts;
+        } else if (m_audioClockRestarted) {
+            const int64_t target = m_nextAudioStamp + waiting +
+                av_rescale_q(now - m_lastAudioWritten, AV_TIME_BASE_Q, sampleTimeBase);
+            m_firstAudioStamp =
+                frame->pts - av_rescale_q(target, sampleTimeBase, m_sourceAudioTimeBase);
+        }
         const int64_t expected =
             av_rescale_q(frame->pts - m_firstAudioStamp, m_sourceAudioTimeBase, sampleTimeBase) -
             waiting;
@@ -295,8 +313,17 @@ bool InputEncoder::writeAudioFrame(const AVFrame *frame)
             m_nextAudioStamp = expected;
     }
     m_audioSeen = true;
+    m_audioClockRestarted = false;
+    m_lastAudioWritten = now;
     queueResampled(frame);
     return encodeQueuedAudio();
+}
+
+void InputEncoder::sourceReopened()
+{
+    // The same device with the same options: the stream time bases stay as they were.
+    m_videoClockRestarted = m_videoSeen;
+    m_audioClockRestarted = m_audioSeen;
 }
 
 bool InputEncoder::queueResampled(const AVFrame *frame)

@@ -36,6 +36,10 @@ public:
     // A video frame of the source: RGBA as the decoder gives it, the size of the recording.
     bool writeVideoFrame(const AVFrame *frame);
     bool writeAudioFrame(const AVFrame *frame);
+    // The source was opened anew on the same device (a turned picture of the same size): its
+    // clock may start again from 0, so its next frames are placed on the recording's time
+    // line after the time that has passed since the last frames.
+    void sourceReopened();
     // Finishes the file; without an open file only releases what the last open left.
     void close();
 
@@ -68,6 +72,12 @@ private:
     bool m_audioSeen = false;
     int64_t m_lastVideoStamp = 0;
     int64_t m_nextAudioStamp = 0; // in samples at 44100 Hz
+    // When the last frames were written, in microseconds of the monotonic clock, and
+    // whether the source's clock has to be joined to the recording's at the next frames.
+    int64_t m_lastVideoWritten = 0;
+    int64_t m_lastAudioWritten = 0;
+    bool m_videoClockRestarted = false;
+    bool m_audioClockRestarted = false;
     AVRational m_sourceVideoTimeBase { 0, 1 };
     AVRational m_sourceAudioTimeBase { 0, 1 };
     AVFormatContext *m_output = nullptr;

@@ -62,14 +62,22 @@ bool VideoWidget::onInputChanged(const char *deviceName, QString url, AVDictiona
         av_dict_free(&options);
         return false;
     }
-    return m_decoder->open(deviceName, url, options, rotation);
+    return reopened(m_decoder->open(deviceName, url, options, rotation));
 }
 
 bool VideoWidget::onInputChanged(const CaptureSpec &spec, int rotation)
 {
     if (!prepareBuffer(spec.video.option("video_size"), rotation))
         return false;
-    return m_decoder->open(spec, rotation);
+    return reopened(m_decoder->open(spec, rotation));
+}
+
+bool VideoWidget::reopened(bool opened)
+{
+    QMutexLocker locker(&m_recordLock);
+    if (opened && m_encoder->isOpen())
+        m_encoder->sourceReopened();
+    return opened;
 }
 
 bool VideoWidget::prepareBuffer(const QByteArray &videoSize, int rotation)

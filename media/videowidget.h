@@ -73,6 +73,8 @@ protected:
 
 private:
     bool prepareBuffer(const QByteArray &videoSize, int rotation);
+    // A running recording goes on with the newly opened input; passes opened through.
+    bool reopened(bool opened);
     void captureLoop();
     // The number of the recording a video frame went into, 0 when it went into none.
     int record(const AVFrame *frame, bool video);

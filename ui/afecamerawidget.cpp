@@ -251,10 +251,10 @@ bool AfeCameraWidget::startViews(const QString &base, bool withScreen)
 
 bool AfeCameraWidget::prepareFolder(const QString &records, const QString &name)
 {
+    // A new account may have no movies folder yet: the records folder is made with the
+    // recording's own.
     const QString folder = FileUtilities::childPath(records, name);
-    if (folder.isEmpty() || records.isEmpty() || !QFileInfo(records).isDir())
-        return false;
-    if (!QFileInfo(folder).isDir() && !QDir(records).mkdir(name))
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
     // The user agreed to overwrite: nothing of the old recording may mix with the new one.
     const QString base = folder + QLatin1Char('/') + name;

@@ -71,6 +71,7 @@ void FaceItemEditWidget::buildUi()
     m_save->setEnabled(false);
     m_cancel = new QPushButton(tr("Отмена"), this);
     m_add = new QPushButton(tr("Добавить \n изображение"), this);
+    m_add->setObjectName(QStringLiteral("addImageButton"));
     m_add->setFixedSize(100, 100);
     m_live = new ImageHolderWidget(true, this);
     m_viewer = new KScrollViewer(Qt::Vertical, this);

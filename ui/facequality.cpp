@@ -1,17 +1,13 @@
 #include "facequality.h"
 
-namespace FaceQuality {
-
-QString problemText(int flags)
+QString FaceQuality::problemText(int flags)
 {
     QString text;
     if (flags & badAngles)
-        text += QStringLiteral("Большие углы") + QLatin1Char('\n');
+        text += tr("Большие углы") + QLatin1Char('\n');
     if (flags & badAUs)
-        text += QStringLiteral("Большие AU") + QLatin1Char('\n');
+        text += tr("Большие AU") + QLatin1Char('\n');
     if (flags & blurred)
-        text += QStringLiteral("Размыто") + QLatin1Char('\n');
+        text += tr("Размыто") + QLatin1Char('\n');
     return text.trimmed();
 }
-
-} // namespace FaceQuality

@@ -38,6 +38,8 @@ QPushButton *ImageHolderWidget::cornerButton(const QString &text, const QString 
                                              const QString &tip)
 {
     auto *button = new QPushButton(text, this);
+    // The style sheet's own rule for these squares keeps them at their size.
+    button->setObjectName(QStringLiteral("faceCornerButton"));
     button->setFixedSize(20, 20);
     button->setStyleSheet(style);
     button->setToolTip(tip);

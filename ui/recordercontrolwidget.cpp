@@ -97,7 +97,7 @@ void RecorderControlWidget::connectControls()
     connect(m_tick, &QTimer::timeout, this, &RecorderControlWidget::updateElapsed);
     connect(m_screen, &QCheckBox::toggled, this, &RecorderControlWidget::screenCastChanged);
     connect(m_rotations, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &RecorderControlWidget::inputChanged);
+            &RecorderControlWidget::onRotationChanged);
     connect(m_cameras, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &RecorderControlWidget::onCameraChanged);
     connect(m_resolutions, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this] {
@@ -171,6 +171,19 @@ void RecorderControlWidget::updateFrameRate(CatalogueCamera *camera)
     if (!ranges.isEmpty())
         m_frameRate = ranges.last().maximumFrameRate;
     m_frameRateField->setText(QString::number(m_frameRate, 'f', 0));
+}
+
+void RecorderControlWidget::onRotationChanged(int index)
+{
+    // The running recording's video has the size of its first frames; a quarter turn would
+    // give frames it cannot take, so such a turn waits until the recording ends.
+    if (isRecording() && (index - m_appliedRotation) % 2 != 0) {
+        const QSignalBlocker blocker(m_rotations);
+        m_rotations->setCurrentIndex(m_appliedRotation);
+        return;
+    }
+    m_appliedRotation = index;
+    emit inputChanged();
 }
 
 void RecorderControlWidget::onRecordToggled(bool on)

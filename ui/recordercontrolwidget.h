@@ -18,7 +18,8 @@ class QTimer;
 // The strip above the camera view: camera, resolution, microphone and rotation, the
 // camera's frame rate, screen capture on or off, the records folder, and the record button
 // with the elapsed time. It only emits signals; the camera tab builds inputs and
-// recordings from its state.
+// recordings from its state. While recording, the rotation list takes only turns that keep
+// the picture's size (a half turn); the others show the current rotation again.
 //
 // Threading: GUI thread.
 class RecorderControlWidget : public QWidget
@@ -70,6 +71,7 @@ private:
     void fillMicrophones(const DeviceCatalogue *catalogue);
     void onCameraChanged(int index);
     void updateFrameRate(CatalogueCamera *camera);
+    void onRotationChanged(int index);
     void onRecordToggled(bool on);
     void applyRecordState(bool on);
     void updateElapsed();
@@ -85,6 +87,8 @@ private:
     QLabel *m_elapsed = nullptr;
     double m_frameRate = 0.0;
     int m_cameraIndex = 0;
+    // The rotation list's index the camera was last opened with.
+    int m_appliedRotation = 0;
     QTimer *m_tick = nullptr;
     QElapsedTimer m_elapsedTimer;
 };

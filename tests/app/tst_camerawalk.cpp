@@ -1,18 +1,23 @@
-// The camera road as a new user walks it, on the real main window with the virtual devices:
-// open the camera, watch the live results, fetch them from the live feed, record three
-// seconds with the screen, open the recording's folder as a project and look at the
+// The camera road as a new user walks it, on the real main window with the virtual devices
+// and the program's look: open the camera, watch the live results, fetch them from the live
+// feed, open the person editor in both languages, record three seconds with the screen
+// while turning the camera, open the recording's folder as a project and look at the
 // recording's results there.
 
 #include "afecamerasettings.h"
 #include "afecamerawidget.h"
 #include "afeprocessingthread.h"
 #include "applicationmodel.h"
+#include "applook.h"
 #include "batchprocessingwidget.h"
 #include "emotionanalysiswidget.h"
 #include "emotionspanelwidget.h"
 #include "emotionvocabulary.h"
 #include "facedetectioncsv.h"
+#include "faceitemeditwidget.h"
 #include "graphicdata.h"
+#include "identificationdatabasewidget.h"
+#include "imageholderwidget.h"
 #include "languagecontext.h"
 #include "progressbartable.h"
 #include "recordercontrolwidget.h"
@@ -25,8 +30,10 @@
 #include "videowidget.h"
 #include "videowidgetwithoverlay.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -77,6 +84,32 @@ QStringList probe(const QString &path)
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// The number of video frames ffprobe decodes in a file and the video's duration in seconds.
+QPair<int, double> videoFramesAndDuration(const QString &path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe",
+                  { "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=nb_read_frames,duration", "-of", "default=noprint_wrappers=1", path });
+    ffprobe.waitForFinished(30000);
+    QHash<QString, QString> values;
+    for (const QString &line :
+         QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        values.insert(line.section('=', 0, 0), line.section('=', 1));
+    return { values.value("nb_read_frames").toInt(), values.value("duration").toDouble() };
+}
+
+// Picks the item of a combo box from its list, as the user does.
+void choose(QComboBox *box, int index)
+{
+    box->showPopup();
+    QAbstractItemView *list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    const QRect item = list->visualRect(list->model()->index(index, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+    QTRY_VERIFY(!list->isVisible());
+}
+
 } // namespace
 
 class TestCameraWalk final : public QObject
@@ -92,6 +125,7 @@ private:
     void openCamera();
     void watchLiveResults();
     void fetchLiveFaces();
+    void lookAtPersonEditor();
     void recordThreeSeconds();
     void checkRecording();
     void openRecordingAsProject();
@@ -101,6 +135,7 @@ private:
     std::unique_ptr<SorvexMainWindow> m_window;
     AfeCameraWidget *m_tab = nullptr;
     int m_analysedWhileRecording = 0;
+    int m_shownWhileRecording = 0;
     int m_rowsExpected = 0;
     qint64 m_recordedMs = 0;
     QString m_folder;
@@ -109,6 +144,7 @@ private:
 void TestCameraWalk::initTestCase()
 {
     QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    AppLook::apply();
     // As the program runs: in its own folder, with the identification model beside it.
     QVERIFY(QDir::setCurrent(QStringLiteral(SORVEX_BIN_DIR)));
     qputenv("SORVEX_DEVICES", "virtual");
@@ -139,6 +175,7 @@ void TestCameraWalk::walk()
     openCamera();
     watchLiveResults();
     fetchLiveFaces();
+    lookAtPersonEditor();
     recordThreeSeconds();
     checkRecording();
     openRecordingAsProject();
@@ -187,6 +224,41 @@ void TestCameraWalk::fetchLiveFaces()
     QVERIFY(face.value("emotions").toObject().size() == 6);
 }
 
+void TestCameraWalk::lookAtPersonEditor()
+{
+    IdentificationDatabaseWidget *panel = m_tab->identificationPanel();
+    QVERIFY(panel);
+    m_tab->sideTabs()->setCurrentWidget(panel);
+    for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
+        QVERIFY(LanguageContext::setLanguage(language));
+        QTest::mouseClick(panel->newUserButton(), Qt::LeftButton);
+        FaceItemEditWidget *editor = panel->editor();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        // The live face arrives, with its problems if it has any.
+        ImageHolderWidget *live = editor->liveSlot();
+        QTRY_VERIFY_WITH_TIMEOUT(!live->image().isNull(), 20000);
+        // Both buttons lie whole over the face's bottom corners, side by side.
+        const QRect face = live->pictureLabel()->geometry();
+        const QRect restart = live->restartButton()->geometry();
+        const QRect accept = live->acceptButton()->geometry();
+        QCOMPARE(restart.size(), QSize(20, 20));
+        QCOMPARE(accept.size(), QSize(20, 20));
+        QCOMPARE(restart.bottomLeft(), face.bottomLeft());
+        QCOMPARE(accept.bottomRight(), face.bottomRight());
+        QVERIFY(live->restartButton()->isVisible() && live->acceptButton()->isVisible());
+        QTest::qWait(300);
+        const QString file = screenshot(editor, "camera-walk-person-editor-" + language);
+        QVERIFY(!file.isEmpty());
+        qInfo("screenshot %s: %s", qPrintable(file),
+              qPrintable(editor->statusLabel()->text().replace('\n', " / ")));
+        editor->close();
+        QTRY_VERIFY(!panel->editor());
+    }
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    m_tab->sideTabs()->setCurrentWidget(m_tab->emotionPanel());
+}
+
 void TestCameraWalk::recordThreeSeconds()
 {
     RecorderControlWidget *controls = m_tab->recorderControls();
@@ -203,16 +275,33 @@ void TestCameraWalk::recordThreeSeconds()
     QElapsedTimer recording;
     recording.start();
     const int before = m_tab->analysedFrames();
+    const int shownBefore = m_tab->shownFrames();
     QTest::qWait(1500);
-    const QString file = screenshot(m_window.get(), "camera-walk-recording");
+    QString file = screenshot(m_window.get(), "camera-walk-recording");
     QVERIFY(!file.isEmpty());
     qInfo("screenshot %s", qPrintable(file));
+    // The camera is turned: a quarter turn would change the video's size and waits for the
+    // stop, a half turn is taken at once.
+    QComboBox *rotations = controls->rotationList();
+    choose(rotations, 1);
+    QCOMPARE(rotations->currentText(), QString("0°"));
+    const QSize size = m_tab->cameraView()->frameSize();
+    choose(rotations, 2);
+    QCOMPARE(rotations->currentText(), QString("180°"));
     QTest::qWait(1500);
+    QCOMPARE(m_tab->cameraView()->frameSize(), size);
+    file = screenshot(m_window.get(), "camera-walk-recording-turned");
+    QVERIFY(!file.isEmpty());
+    qInfo("screenshot %s", qPrintable(file));
     controls->recordButton()->click();
     QVERIFY(!m_tab->isRecording());
     m_recordedMs = recording.elapsed();
     m_analysedWhileRecording = m_tab->analysedFrames() - before;
+    m_shownWhileRecording = m_tab->shownFrames() - shownBefore;
     m_folder = m_records.path() + "/walk";
+    // After the stop the camera stands upright again.
+    choose(rotations, 0);
+    QCOMPARE(controls->rotation(), 0);
 }
 
 void TestCameraWalk::checkRecording()
@@ -224,6 +313,14 @@ void TestCameraWalk::checkRecording()
     QCOMPARE(camera.mid(0, 2), (QStringList { "video", "audio" }));
     QVERIFY(qAbs(camera.value(2).toDouble() - m_recordedMs / 1000.0) < 0.6);
     QCOMPARE(probe(base + "_1.mp4").value(0), QString("video"));
+    // The turn lost no frame of the video and left none out of its time.
+    const QPair<int, double> video = videoFramesAndDuration(base + ".mp4");
+    QVERIFY2(video.first >= m_shownWhileRecording - 3,
+             qPrintable(QString("%1 frames in the video, %2 shown")
+                            .arg(video.first)
+                            .arg(m_shownWhileRecording)));
+    QVERIFY2(qAbs(video.second - m_recordedMs / 1000.0) < 0.6 * testsupport::slowdown(),
+             qPrintable(QString("%1 s of video in %2 ms").arg(video.second).arg(m_recordedMs)));
 
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");
     // A row per analysed frame of the recording, except those whose frames are not in its

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -16,6 +17,7 @@ private slots:
     void initTestCase();
     void everyTextTranslated_data();
     void everyTextTranslated();
+    void settingSuffixesTranslatable();
 
 private:
     struct Message
@@ -99,6 +101,30 @@ void TestCatalogues::everyTextTranslated()
                                        "target and translate them):\n  %2")
                             .arg(missing.size())
                             .arg(missing.join(QStringLiteral("\n  ")))));
+}
+
+// The settings editor shows a setting's unit (its class information "Suffix") through the
+// "Generic" context; a unit in words must be among the code's texts, so that the test above
+// asks both catalogues for it.
+void TestCatalogues::settingSuffixesTranslatable()
+{
+    const QRegularExpression suffix(
+        QStringLiteral("Q_CLASSINFO\\(\"\\w+Suffix\", \"([^\"]*)\"\\)"));
+    const QRegularExpression word(QStringLiteral("[A-Za-z]"));
+    QStringList missing;
+    const QDir core(QStringLiteral(SORVEX_SOURCE_DIR "/core"));
+    const QStringList headers = core.entryList({ QStringLiteral("*.h") }, QDir::Files);
+    for (const QString &header : headers) {
+        QFile file(core.filePath(header));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = suffix.globalMatch(text); it.hasNext();) {
+            const QString unit = it.next().captured(1);
+            if (unit.contains(word) && !m_code.contains(QStringLiteral("Generic|") + unit))
+                missing << header + QStringLiteral(": ") + unit;
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogues)

@@ -2,6 +2,7 @@
 #include "facedetection.h"
 #include "framerenderer.h"
 #include "probe.h"
+#include "testsupport.h"
 #include "videowidget.h"
 #include "videowidgetwithoverlay.h"
 
@@ -58,6 +59,7 @@ private slots:
     void recordStartAndStop();
     void destroyedWhileRecording();
     void inputTurnedWhileRecording();
+    void inputReopenedWhileRecording();
     void inputEndsWhileRecording();
     void screenColourIsOpaque();
     void landmarkOverlay();
@@ -224,6 +226,38 @@ void TestVideoWidget::inputTurnedWhileRecording()
     QCOMPARE(video.value("width").toInt(), 160);
     QCOMPARE(video.value("height").toInt(), 120);
     QVERIFY(video.value("nb_frames").toString().toInt() >= 5);
+    QVERIFY(probe::packetsRise(path));
+}
+
+void TestVideoWidget::inputReopenedWhileRecording()
+{
+    // A photograph camera stamps in microseconds from 0 at each opening.
+    const CaptureSpec camera = CaptureSpec::camera(
+        CaptureSpec::photographCamera(testsupport::fixture("faces/a_happy.jpg")),
+        QStringLiteral("alsa:default"), 30, QSize(160, 120));
+    VideoWidget view;
+    QVERIFY(view.onInputChanged(camera, 0));
+    view.startCapture();
+    const QString path = m_folder->filePath("reopened.mp4");
+    QElapsedTimer recording;
+    view.startRecord(path, 0);
+    recording.start();
+    QVERIFY(recordFor(view, 700));
+    // A half turn keeps the size; the new input's clock starts again from 0.
+    view.stopCapture();
+    QVERIFY(view.onInputChanged(camera, 2));
+    view.startCapture();
+    QVERIFY(recordFor(view, 700));
+    view.stopRecord();
+    const double seconds = recording.elapsed() / 1000.0;
+    const QJsonObject probed = probe::formatAndStreams(path);
+    for (const char *kind : { "video", "audio" }) {
+        const double duration = probe::number(probe::stream(probed, kind), "duration");
+        QVERIFY2(
+            qAbs(duration - seconds) < 0.25 * testsupport::slowdown(),
+            qPrintable(
+                QString("%1 %2 s long, recorded for %3 s").arg(kind).arg(duration).arg(seconds)));
+    }
     QVERIFY(probe::packetsRise(path));
 }
 

@@ -38,6 +38,21 @@ QStringList streamKinds(const QString &path)
     return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// The number of video frames ffprobe decodes in a file and the video's duration in seconds.
+QPair<int, double> videoFramesAndDuration(const QString &path)
+{
+    QProcess probe;
+    probe.start("ffprobe",
+                { "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                  "stream=nb_read_frames,duration", "-of", "default=noprint_wrappers=1", path });
+    probe.waitForFinished(30000);
+    QHash<QString, QString> values;
+    for (const QString &line :
+         QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        values.insert(line.section('=', 0, 0), line.section('=', 1));
+    return { values.value("nb_read_frames").toInt(), values.value("duration").toDouble() };
+}
+
 // Answers the start dialog with name.
 void nameNextRecording(const QString &name)
 {
@@ -66,7 +81,10 @@ private slots:
     void recordingFolderAndNotifications();
     void overwrittenRecordingStartsEmpty();
     void framesBeforeTheStartGetNoRow();
-    void missingRecordsFolderTurnsButtonOff();
+    void rotationWhileRecording_data();
+    void rotationWhileRecording();
+    void missingRecordsFolderIsMade();
+    void unmakeableRecordsFolderTurnsButtonOff();
     void recordingNeedsAnOpenCamera();
     void recordingNeedsAnOpenScreen();
     void cameraFailingMidRecording();
@@ -238,11 +256,84 @@ void TestAfeCameraWidget::framesBeforeTheStartGetNoRow()
     }
 }
 
-void TestAfeCameraWidget::missingRecordsFolderTurnsButtonOff()
+void TestAfeCameraWidget::rotationWhileRecording_data()
+{
+    QTest::addColumn<int>("turn");
+    QTest::addColumn<int>("rotationAfter");
+    // A quarter turn would give frames the recording cannot take: it waits for the stop.
+    QTest::newRow("quarter turn") << 1 << 0;
+    QTest::newRow("half turn") << 2 << 2;
+    QTest::newRow("three quarters") << 3 << 0;
+}
+
+void TestAfeCameraWidget::rotationWhileRecording()
+{
+    QFETCH(int, turn);
+    QFETCH(int, rotationAfter);
+    AfeCameraWidget *tab = makeTab();
+    RecorderControlWidget *controls = tab->recorderControls();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    const QSize size = tab->cameraView()->frameSize();
+    const QString name = QString("turn%1").arg(turn);
+    nameNextRecording(name);
+    controls->recordButton()->click();
+    QVERIFY(tab->isRecording());
+    QElapsedTimer recording;
+    recording.start();
+    const int shownBefore = tab->shownFrames();
+    QTest::qWait(1000);
+    controls->rotationList()->setCurrentIndex(turn);
+    QCOMPARE(controls->rotation(), rotationAfter);
+    QCOMPARE(controls->rotationList()->currentIndex(), rotationAfter);
+    QTest::qWait(1500);
+    QCOMPARE(tab->cameraView()->frameSize(), size);
+    controls->recordButton()->click();
+    QVERIFY(!tab->isRecording());
+    const double seconds = recording.elapsed() / 1000.0;
+    const int shown = tab->shownFrames() - shownBefore;
+
+    const QString base = m_records.path() + "/" + name + "/" + name;
+    const QPair<int, double> video = videoFramesAndDuration(base + ".mp4");
+    // Every shown frame of the recording is in its video (the view may show fewer frames
+    // than it records, and one or two shown at the start were captured before it), and the
+    // frames after a restart of the input keep their place in time.
+    QVERIFY2(video.first >= shown - 3,
+             qPrintable(QString("%1 frames in the video, %2 shown").arg(video.first).arg(shown)));
+    QVERIFY2(qAbs(video.second - seconds) < 0.6 * testsupport::slowdown(),
+             qPrintable(QString("%1 s long, recorded for %2 s").arg(video.second).arg(seconds)));
+    QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() <= video.first);
+
+    // After the stop a quarter turn is taken.
+    controls->rotationList()->setCurrentIndex(1);
+    QCOMPARE(controls->rotation(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(tab->cameraView()->frameSize(), size.transposed(), 10000);
+}
+
+void TestAfeCameraWidget::missingRecordsFolderIsMade()
+{
+    AfeCameraWidget *tab = makeTab();
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    // As on a new account, whose movies folder does not exist yet.
+    const QString records = m_records.path() + "/home/Videos";
+    tab->settings()->setRecordsPath(records);
+    livetest::MessageBoxCounter boxes;
+    record("first", 800);
+    QCOMPARE(boxes.texts, QStringList());
+    const QString base = records + "/first/first";
+    QCOMPARE(tab->recordingBase(), base);
+    QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
+    QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() > 0);
+}
+
+void TestAfeCameraWidget::unmakeableRecordsFolderTurnsButtonOff()
 {
     AfeCameraWidget *tab = makeTab();
     QTRY_VERIFY_WITH_TIMEOUT(tab->cameraView()->isCapturing(), 20000);
-    tab->settings()->setRecordsPath(m_records.path() + "/missing/deeper");
+    // A file where a folder of the path would have to be.
+    QFile plain(m_records.path() + "/plain");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    tab->settings()->setRecordsPath(plain.fileName() + "/deeper");
     const int before = m_service->paths().size();
     livetest::MessageBoxCounter boxes;
     nameNextRecording("take");

@@ -1,4 +1,5 @@
 #include "afeprocessingthread.h"
+#include "applook.h"
 #include "faceidentifier.h"
 #include "faceidentifierthread.h"
 #include "faceitemeditwidget.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QValidator>
 #include <QtTest>
@@ -30,6 +32,16 @@ QImage picture(int width, int height, QColor colour = Qt::gray)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+// Clicks whatever child of parent lies at point, as the user's click would land.
+bool clickAt(QWidget *parent, const QPoint &point)
+{
+    QWidget *hit = parent->childAt(point);
+    if (!hit)
+        return false;
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(parent, point));
+    return true;
 }
 
 QStringList entries(const QString &folder)
@@ -57,6 +69,7 @@ private slots:
     void editorNameField_data();
     void editorNameField();
     void editorKeepsOnePicture();
+    void editorButtonsInTheProgramsLook();
 
     void newUserOpensOneEditor();
     void savingNumbersGoodImages();
@@ -120,19 +133,26 @@ void TestIdentificationScreen::waitForRows(IdentificationDatabaseWidget *screen,
 
 void TestIdentificationScreen::problemTexts_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<int>("flags");
     QTest::addColumn<QString>("text");
-    QTest::newRow("good") << 0 << QString();
-    QTest::newRow("angles and AUs") << 0x110 << QString("Большие углы\nБольшие AU");
-    QTest::newRow("all") << 0x111 << QString("Большие углы\nБольшие AU\nРазмыто");
-    QTest::newRow("blur") << 0x1 << QString("Размыто");
+    QTest::newRow("good") << "ru_RU" << 0 << QString();
+    QTest::newRow("angles and AUs") << "ru_RU" << 0x110 << QString("Большие углы\nБольшие AU");
+    QTest::newRow("all") << "ru_RU" << 0x111 << QString("Большие углы\nБольшие AU\nРазмыто");
+    QTest::newRow("blur") << "ru_RU" << 0x1 << QString("Размыто");
+    QTest::newRow("all in English")
+        << "en_US" << 0x111 << QString("Large head angles\nHigh AU levels\nBlurred");
 }
 
 void TestIdentificationScreen::problemTexts()
 {
+    QFETCH(QString, language);
     QFETCH(int, flags);
     QFETCH(QString, text);
-    QCOMPARE(FaceQuality::problemText(flags), text);
+    QVERIFY(LanguageContext::setLanguage(language));
+    const QString shown = FaceQuality::problemText(flags);
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    QCOMPARE(shown, text);
 }
 
 void TestIdentificationScreen::rowPercentages()
@@ -262,6 +282,46 @@ void TestIdentificationScreen::editorKeepsOnePicture()
              (QStringList { "Вы уверены что хотите удалить?",
                             "Должно остаться хотя бы одно изображение" }));
     QCOMPARE(editor.storedSlots().size(), 1);
+}
+
+void TestIdentificationScreen::editorButtonsInTheProgramsLook()
+{
+    const QFont font = QApplication::font();
+    AppLook::apply();
+    FaceItemEditWidget editor(QUuid::createUuid(), QString(), QImage());
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setNewImage(picture(120, 120), 0);
+    ImageHolderWidget *live = editor.liveSlot();
+    QSignalSpy accepted(live, &ImageHolderWidget::acceptMe);
+    QSignalSpy restarted(live, &ImageHolderWidget::reloadMe);
+    QCOMPARE(live->acceptButton()->size(), QSize(20, 20));
+    QCOMPARE(live->restartButton()->size(), QSize(20, 20));
+    // The centres of the two squares over the picture's bottom corners.
+    const QRect shown = live->pictureLabel()->geometry();
+    QVERIFY(clickAt(live, shown.bottomLeft() + QPoint(10, -9)));
+    QCOMPARE(restarted.count(), 1);
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(clickAt(live, shown.bottomRight() + QPoint(-9, -9)));
+    QCOMPARE(accepted.count(), 1);
+    QCOMPARE(restarted.count(), 1);
+
+    // The add button, shown now, has room for both lines of its label.
+    QPushButton *add = editor.addButton();
+    QVERIFY(add->isVisible());
+    QCOMPARE(add->size(), QSize(100, 100));
+    QStyleOptionButton option;
+    option.initFrom(add);
+    option.text = add->text();
+    const QRect room = add->style()->subElementRect(QStyle::SE_PushButtonContents, &option, add);
+    for (const QString &line : add->text().split('\n')) {
+        const int width = add->fontMetrics().horizontalAdvance(line);
+        QVERIFY2(
+            width <= room.width(),
+            qPrintable(QString("\"%1\" is %2 wide in %3").arg(line).arg(width).arg(room.width())));
+    }
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(font);
 }
 
 void TestIdentificationScreen::newUserOpensOneEditor()

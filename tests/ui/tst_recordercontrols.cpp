@@ -68,6 +68,8 @@ private slots:
     void noCamera();
     void cancelledStartChangesNothing();
     void recordingLocksInputsButRotation();
+    void rotationWhileRecording_data();
+    void rotationWhileRecording();
     void screenNames_data();
     void screenNames();
     void screenshot();
@@ -273,6 +275,54 @@ void TestRecorderControls::recordingLocksInputsButRotation()
     const QString last = controls.elapsedLabel()->text();
     QTest::qWait(250);
     QCOMPARE(controls.elapsedLabel()->text(), last);
+}
+
+void TestRecorderControls::rotationWhileRecording_data()
+{
+    QTest::addColumn<QList<int>>("turns");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<int>("inputChanges");
+    // Only turns that keep the picture's size are taken; each taken one restarts the input.
+    QTest::newRow("quarter turn refused") << QList<int> { 1 } << QList<int> { 0 } << 0;
+    QTest::newRow("three quarters refused") << QList<int> { 3 } << QList<int> { 0 } << 0;
+    QTest::newRow("half turn and back") << QList<int> { 2, 0 } << QList<int> { 2, 0 } << 2;
+    QTest::newRow("after a half turn, quarters are refused")
+        << QList<int> { 2, 1, 3 } << QList<int> { 2, 2, 2 } << 1;
+}
+
+void TestRecorderControls::rotationWhileRecording()
+{
+    QFETCH(QList<int>, turns);
+    QFETCH(QList<int>, shown);
+    QFETCH(int, inputChanges);
+    VirtualDeviceCatalogue catalogue { QString() };
+    auto store = settings();
+    RecorderControlWidget controls(store.get(), &catalogue);
+    controls.show();
+    livetest::onNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<StartRecordDialog *>(modal);
+        if (!dialog)
+            return false;
+        dialog->nameField()->setText("turns");
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        return true;
+    });
+    controls.recordButton()->click();
+    QVERIFY(controls.isRecording());
+    QSignalSpy changed(&controls, &RecorderControlWidget::inputChanged);
+    for (int i = 0; i < turns.size(); ++i) {
+        controls.rotationList()->setCurrentIndex(turns.at(i));
+        QCOMPARE(controls.rotationList()->currentIndex(), shown.at(i));
+        QCOMPARE(controls.rotation(), shown.at(i));
+    }
+    QCOMPARE(changed.count(), inputChanges);
+
+    // Once the recording has ended, every turn is taken.
+    controls.recordButton()->click();
+    changed.clear();
+    controls.rotationList()->setCurrentIndex(shown.last() == 1 ? 0 : 1);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(controls.rotation(), controls.rotationList()->currentIndex());
 }
 
 void TestRecorderControls::screenNames_data()
