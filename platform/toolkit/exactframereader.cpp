@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 const QStringList imageSuffixes { "jpg", "png", "jpeg", "bmp" };
@@ -31,7 +33,10 @@ bool ExactFrameReader::open(const QString &path)
     try {
         if (!m_capture.open(path.toStdString(), cv::CAP_FFMPEG))
             return false;
-        m_count = int(m_capture.get(cv::CAP_PROP_FRAME_COUNT));
+        // The header's count, which may be anything: one that is no frame count at all
+        // (negative, or past what an int holds, such as 2^32 - 1) reads as 0, not known.
+        const double count = m_capture.get(cv::CAP_PROP_FRAME_COUNT);
+        m_count = count >= 0 && count <= std::numeric_limits<int>::max() ? int(count) : 0;
     } catch (const cv::Exception &e) {
         qDebug() << "ExactFrameReader: cannot open" << path << e.what();
         m_capture.release();

@@ -34,19 +34,22 @@ QString makeCountingVideo(const QTemporaryDir &dir, const QString &name, int fra
     return ok ? path : QString();
 }
 
-// Rewrites the frame count of an AVI file's video stream header (its dwLength), the count
-// that the demuxer reports.
+// Rewrites the frame count of an AVI file: the main header's dwTotalFrames and the video
+// stream header's dwLength, the count that the demuxer reports.
 bool setAviFrameCount(const QString &path, quint32 count)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
     QByteArray bytes = file.readAll();
+    const int main = bytes.indexOf("avih");
     const int header = bytes.indexOf("strh");
-    if (header < 0 || bytes.mid(header + 8, 4) != "vids")
+    if (main < 0 || header < 0 || bytes.mid(header + 8, 4) != "vids")
         return false;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        bytes[main + 8 + 16 + i] = char((count >> (8 * i)) & 0xff);
         bytes[header + 8 + 32 + i] = char((count >> (8 * i)) & 0xff);
+    }
     return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
@@ -245,6 +248,10 @@ void TestAfeProcessingThread::passEndsWhereTheStreamEnds_data()
     const QString forty = makeCountingVideo(m_dir, "forty.avi", 40, 25);
     const QString many = m_dir.filePath("claims-many.avi");
     QVERIFY(QFile::copy(forty, many) && setAviFrameCount(many, 1000000));
+    const QString none = m_dir.filePath("claims-none.avi");
+    QVERIFY(QFile::copy(forty, none) && setAviFrameCount(none, 0));
+    const QString most = m_dir.filePath("claims-2^32-1.avi");
+    QVERIFY(QFile::copy(forty, most) && setAviFrameCount(most, 0xffffffffu));
     const QString one = toMkv(forty, m_dir.filePath("claims-one.mkv"));
     QVERIFY(setMkvDuration(one, 40.0)); // one frame at 25 fps
     // An mkv cut off after a little more than half of its bytes.
@@ -255,6 +262,9 @@ void TestAfeProcessingThread::passEndsWhereTheStreamEnds_data()
     QVERIFY(decodable > 5 && decodable < 40);
 
     QTest::newRow("header claims a million") << many << 1000000 << 40;
+    // A count that cannot be true is none: the progress counts the frames read.
+    QTest::newRow("header claims none") << none << 0 << 40;
+    QTest::newRow("header claims 2^32 - 1") << most << 0 << 40;
     QTest::newRow("header claims one") << one << 1 << 40;
     QTest::newRow("truncated mkv") << truncated << 40 << decodable;
 }
