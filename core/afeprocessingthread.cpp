@@ -403,8 +403,9 @@ void AfeProcessingThread::runRecalculation()
         ExactFrameReader *capture = videoCapture();
         opened = capture && m_recalcTable && m_recalcTable == table;
         if (opened) {
-            frames = capture->frameCount();
             rows = m_recalcTable->count();
+            // Without a frame count in the header, the rows of the pass are the frames read.
+            frames = capture->frameCount() > 0 ? capture->frameCount() : rows;
         }
     }
     // A video that cannot be opened leaves every row as it was.

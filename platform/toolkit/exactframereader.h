@@ -45,8 +45,10 @@ public:
 
 private:
     bool openImages(const QString &path);
+    bool readForwardTo(int index, bool fromStart);
 
     cv::VideoCapture m_capture;
+    QString m_path;
     QStringList m_images;
     QSize m_imageSize;
     int m_next = 0;

@@ -178,28 +178,14 @@ void TestVideoOpen::wrongFrameCounts_data()
     QTest::newRow("2^32 - 1") << quint32(0xffffffffu) << 200;
 }
 
-// The 200 frames of the clip, whatever its header claims: the main header's dwTotalFrames and
-// the video stream header's dwLength are rewritten.
+// The 200 frames of the clip, whatever its header claims.
 void TestVideoOpen::wrongFrameCounts()
 {
     QFETCH(quint32, count);
     QFETCH(int, timeline);
     const QString video = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".avi");
     QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("clips/c-roll.avi")), video));
-    {
-        QFile file(video);
-        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::WriteOwner));
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray bytes = file.readAll();
-        const int main = bytes.indexOf("avih");
-        const int stream = bytes.indexOf("strh");
-        QVERIFY(main > 0 && stream > 0 && bytes.mid(stream + 8, 4) == "vids");
-        for (int i = 0; i < 4; ++i) {
-            bytes[main + 8 + 16 + i] = char((count >> (8 * i)) & 0xff);
-            bytes[stream + 8 + 32 + i] = char((count >> (8 * i)) & 0xff);
-        }
-        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
-    }
+    QVERIFY(testsupport::setAviFrameCount(video, count));
     SorvexMainWindow window;
     window.show();
     QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
