@@ -3,6 +3,7 @@
 #include "applook.h"
 #include "decoderlogs.h"
 #include "languagecontext.h"
+#include "leakchecksupport.h"
 #include "sorvexmainwindow.h"
 #include "sorvexsettings.h"
 #include "startupsettings.h"
@@ -127,6 +128,9 @@ int main(int argc, char *argv[])
         if (!TerminationSignals::requested())
             result = app.exec();
     }
+#if defined(__SANITIZE_ADDRESS__)
+    LeakCheckSupport::keepGraphicsDriversLoaded();
+#endif
     ApplicationModel::shutDown();
     return result;
 }

@@ -77,8 +77,10 @@ PassResult faceProcessorPass(const QString &video,
         ExactFrameReader reader(video);
         const double fps = reader.fps();
         cv::Mat frame;
-        for (int i = 0; i < reader.frameCount(); ++i) {
-            reader.read(i, frame);
+        // To the stream's real end, as the worker's pass: the header's count may be far off
+        // either way (a million frames, none, 2^32 - 1), and each frame it claims past the
+        // end would cost a futile seek.
+        for (int i = 0; reader.read(i, frame); ++i) {
             const FaceDetection detection =
                 processor.detect(frame, qint64(std::trunc(1000.0 / fps * i)), false);
             ++result.frames;

@@ -142,11 +142,13 @@ bool AfeProcessingThread::openFile(const QString &path)
         return false;
     m_frameCount = capture->frameCount();
     m_fps = capture->fps();
-    if (!(m_fps > 0 && m_frameCount >= 1))
-        return false;
-    m_videoFlag = true;
     cv::Mat first;
     capture->read(0, first);
+    // A header without a frame count still leaves a video whose frames decode: the pass
+    // reads them to their end all the same.
+    if (!(m_fps > 0 && (m_frameCount >= 1 || !first.empty())))
+        return false;
+    m_videoFlag = true;
     m_frameIndex = 0;
     // Only starts the pass, which rewinds and analyses every frame from frame 0.
     processFrame(first);
@@ -401,8 +403,9 @@ void AfeProcessingThread::runRecalculation()
         ExactFrameReader *capture = videoCapture();
         opened = capture && m_recalcTable && m_recalcTable == table;
         if (opened) {
-            frames = capture->frameCount();
             rows = m_recalcTable->count();
+            // Without a frame count in the header, the rows of the pass are the frames read.
+            frames = capture->frameCount() > 0 ? capture->frameCount() : rows;
         }
     }
     // A video that cannot be opened leaves every row as it was.

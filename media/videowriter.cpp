@@ -21,7 +21,10 @@ bool VideoWriter::write(ExactFrameReader *reader, const QString &path, NumericTa
     }
     const int total = end - start;
     const int first = qMax(start, 0);
-    const int last = qMin(end, reader->frameCount());
+    // A header without a frame count bounds nothing: the frames that do not decode are left
+    // out below.
+    const int frames = reader->frameCount();
+    const int last = frames > 0 ? qMin(end, frames) : end;
     if (total <= 0 || first >= last) {
         qDebug() << "VideoWriter: range outside the video" << start << end;
         return false;

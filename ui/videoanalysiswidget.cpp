@@ -238,6 +238,12 @@ void VideoAnalysisWidget::openCompanions(const QString &path)
 
 void VideoAnalysisWidget::rebuildGraphs()
 {
+    // A header without a true frame count leaves the rows of a pass, one per frame read,
+    // as the only count of the video's frames.
+    if (m_faceProvider->frameCount() == 0 && table()) {
+        setSourceFrames(table()->count(), fps());
+        panel()->setFrameCount(table()->count());
+    }
     BaseAnalysisWidget::rebuildGraphs();
     const QStringList eye = GraphicsConfigurationWidget::eyeTrackingTitles();
     if (m_eyeTable) {

@@ -8,9 +8,15 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+// GCC 12 with the sanitizers reads the parser's empty optional Content-Length (boost::none,
+// whose storage is never set, nor read) as maybe uninitialised, in Beast's own code inlined
+// here. The false warning is silenced for Beast's parser headers alone.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
+#pragma GCC diagnostic pop
 
 #include <exception>
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 const QStringList imageSuffixes { "jpg", "png", "jpeg", "bmp" };
@@ -31,7 +33,11 @@ bool ExactFrameReader::open(const QString &path)
     try {
         if (!m_capture.open(path.toStdString(), cv::CAP_FFMPEG))
             return false;
-        m_count = int(m_capture.get(cv::CAP_PROP_FRAME_COUNT));
+        m_path = path;
+        // The header's count, which may be anything: one that is no frame count at all
+        // (negative, or past what an int holds, such as 2^32 - 1) reads as 0, not known.
+        const double count = m_capture.get(cv::CAP_PROP_FRAME_COUNT);
+        m_count = count >= 0 && count <= std::numeric_limits<int>::max() ? int(count) : 0;
     } catch (const cv::Exception &e) {
         qDebug() << "ExactFrameReader: cannot open" << path << e.what();
         m_capture.release();
@@ -69,6 +75,7 @@ void ExactFrameReader::release()
     try {
         m_capture.release();
     } catch (const cv::Exception &) { }
+    m_path.clear();
     m_next = 0;
     m_count = 0;
     m_positionUnknown = false;
@@ -115,9 +122,11 @@ bool ExactFrameReader::read(int index, cv::Mat &frame)
     }
     try {
         if (index != m_next || m_positionUnknown) {
+            const bool fromStart = index < m_next || m_positionUnknown;
             // After a failed read the decoder's position is not known: seek again.
             m_positionUnknown = true;
-            if (!m_capture.set(cv::CAP_PROP_POS_FRAMES, index))
+            if (m_count == 0 ? !readForwardTo(index, fromStart)
+                             : !m_capture.set(cv::CAP_PROP_POS_FRAMES, index))
                 return false;
             m_next = index;
             m_positionUnknown = false;
@@ -135,6 +144,23 @@ bool ExactFrameReader::read(int index, cv::Mat &frame)
         return false;
     }
     return !frame.empty();
+}
+
+// Without a frame count OpenCV places every seek at frame 0 and hands back what the decoder
+// makes of the stream from there, a grey picture: the frame is reached by reading up to it.
+bool ExactFrameReader::readForwardTo(int index, bool fromStart)
+{
+    if (fromStart) {
+        m_capture.release();
+        if (!m_capture.open(m_path.toStdString(), cv::CAP_FFMPEG))
+            return false;
+        m_next = 0;
+    }
+    for (; m_next < index; ++m_next) {
+        if (!m_capture.grab())
+            return false;
+    }
+    return true;
 }
 
 bool ExactFrameReader::readNext(cv::Mat &frame)

@@ -28,6 +28,8 @@ public:
     void release();
     bool isOpened() const;
 
+    // The count that the file's header gives, 0 when it gives none that can be true. Only a
+    // read tells where the frames really end.
     int frameCount() const;
     double fps() const;
     QSize frameSize() const;
@@ -43,8 +45,10 @@ public:
 
 private:
     bool openImages(const QString &path);
+    bool readForwardTo(int index, bool fromStart);
 
     cv::VideoCapture m_capture;
+    QString m_path;
     QStringList m_images;
     QSize m_imageSize;
     int m_next = 0;

@@ -13,6 +13,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -265,8 +266,10 @@ bool KXSettings::applyText(int propertyIndex, const QString &text)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
+        // "nan" and "inf" read as numbers, yet no setting has a use for them: a setter
+        // would clamp them to an end of its range.
         const double value = c.toDouble(text.trimmed(), &ok);
-        return ok && property.write(this, value);
+        return ok && std::isfinite(value) && property.write(this, value);
     }
     case QMetaType::QString:
         return property.write(this, text);

@@ -44,6 +44,14 @@ std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &lan
     for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE", "QT_LOGGING_RULES" })
         environment.remove(name);
     environment.insert("LANG", lang);
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at exit is part of every run of the sanitized program, with the
+    // suppressions of libraries outside the project, whoever started the test.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=1");
+    if (!environment.contains("LSAN_OPTIONS"))
+        environment.insert("LSAN_OPTIONS",
+                           "suppressions=" SORVEX_SOURCE_DIR "/tests/sanitizer/lsan.supp");
+#endif
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start(program(), arguments);
@@ -90,6 +98,7 @@ private slots:
     void help();
     void version_data();
     void version();
+    void terminationQuitsCleanly_data();
     void terminationQuitsCleanly();
     void language_data();
     void language();
@@ -131,13 +140,30 @@ void TestSorvexProgram::version()
              QString("Sorvex ") + QStringLiteral(SORVEX_VERSION));
 }
 
+void TestSorvexProgram::terminationQuitsCleanly_data()
+{
+    QTest::addColumn<bool>("request");
+    QTest::newRow("right after the start") << false;
+    QTest::newRow("after a request to the live feed") << true;
+}
+
+// Exit 0 also means, in the sanitized build, that the leak check at exit found nothing.
 void TestSorvexProgram::terminationQuitsCleanly()
 {
+    QFETCH(bool, request);
     auto process = start({ "-c" });
     QByteArray output;
     QVERIFY2(waitForOutput(*process, "Menus", output), output.constData());
+    if (request) {
+        QProcess curl;
+        curl.start("curl", { "-s", "-m", "20", "http://127.0.0.1:31110/hello" });
+        QVERIFY(curl.waitForFinished(30000));
+        QCOMPARE(curl.readAllStandardOutput(), QByteArray(R"({"hello":"there","result":true})"));
+    }
     process->terminate();
-    QVERIFY(process->waitForFinished(10000));
+    QVERIFY(process->waitForFinished(60000));
+    output += process->readAll();
+    QVERIFY2(!output.contains("LeakSanitizer"), output.right(4000).constData());
     QCOMPARE(process->exitStatus(), QProcess::NormalExit);
     QCOMPARE(process->exitCode(), 0);
 }

@@ -2,6 +2,7 @@
 #include "emotionspanelwidget.h"
 #include "facedetectioncsv.h"
 #include "faceframeviewer.h"
+#include "graphicdata.h"
 #include "languagecontext.h"
 #include "progressdialog.h"
 #include "sorvexmainwindow.h"
@@ -30,6 +31,8 @@ private slots:
     void singleImageGivesOneRow();
     void vanishedVideoLeavesTheTabReadable();
     void closedTabsWorkerIsRestarted();
+    void wrongFrameCounts_data();
+    void wrongFrameCounts();
 
 private:
     VideoAnalysisWidget *current(SorvexMainWindow &window)
@@ -163,6 +166,44 @@ void TestVideoOpen::closedTabsWorkerIsRestarted()
     QVERIFY(worker->isWorking());
     QVERIFY(testsupport::waitForCount(finished, 2));
     QTRY_COMPARE(current(window)->table()->count(), 100);
+}
+
+void TestVideoOpen::wrongFrameCounts_data()
+{
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<int>("timeline");
+    // A count that can be true holds the timeline; one that cannot leaves the frames read.
+    QTest::newRow("a million") << quint32(1000000) << 1000000;
+    QTest::newRow("none") << quint32(0) << 200;
+    QTest::newRow("2^32 - 1") << quint32(0xffffffffu) << 200;
+}
+
+// The 200 frames of the clip, whatever its header claims.
+void TestVideoOpen::wrongFrameCounts()
+{
+    QFETCH(quint32, count);
+    QFETCH(int, timeline);
+    const QString video = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".avi");
+    QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("clips/c-roll.avi")), video));
+    QVERIFY(testsupport::setAviFrameCount(video, count));
+    SorvexMainWindow window;
+    window.show();
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    window.openSource(video);
+    VideoAnalysisWidget *tab = current(window);
+    QVERIFY(tab);
+    QVERIFY(testsupport::waitForCount(finished, 1));
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->progressDialog()->isVisible(), 60000);
+    QCOMPARE(tab->table()->count(), 200);
+    QVERIFY(QFileInfo::exists(video + QStringLiteral(".sorvex.csv")));
+    for (int frame : { 199, 10, 120 }) {
+        tab->seek(frame);
+        QTRY_VERIFY(!tab->faceViewer()->isFetching());
+    }
+    tab->panel()->setSelectedIndex(150);
+    QCOMPARE(tab->panel()->frameCount(), timeline);
+    QVERIFY(!tab->panel()->rows().isEmpty());
+    QCOMPARE(tab->panel()->rows().first()->values.size(), timeline);
 }
 
 QTEST_MAIN(TestVideoOpen)

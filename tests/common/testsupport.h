@@ -3,6 +3,7 @@
 // Small helpers shared by the test programs (header-only, no library to link).
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QString>
@@ -47,6 +48,26 @@ constexpr int slowdown()
 inline bool waitForCount(QSignalSpy &spy, int count, int ms = 60000)
 {
     return QTest::qWaitFor([&spy, count] { return spy.count() >= count; }, ms);
+}
+
+// Rewrites the frame count that an AVI file claims: the main header's dwTotalFrames and the
+// video stream header's dwLength, the count that the demuxer reports.
+inline bool setAviFrameCount(const QString &path, quint32 count)
+{
+    QFile file(path);
+    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner) ||
+        !file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    const int main = bytes.indexOf("avih");
+    const int stream = bytes.indexOf("strh");
+    if (main < 0 || stream < 0 || bytes.mid(stream + 8, 4) != "vids")
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        bytes[main + 8 + 16 + i] = char((count >> (8 * i)) & 0xff);
+        bytes[stream + 8 + 32 + i] = char((count >> (8 * i)) & 0xff);
+    }
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 } // namespace testsupport

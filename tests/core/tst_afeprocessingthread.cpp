@@ -34,22 +34,6 @@ QString makeCountingVideo(const QTemporaryDir &dir, const QString &name, int fra
     return ok ? path : QString();
 }
 
-// Rewrites the frame count of an AVI file's video stream header (its dwLength), the count
-// that the demuxer reports.
-bool setAviFrameCount(const QString &path, quint32 count)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    QByteArray bytes = file.readAll();
-    const int header = bytes.indexOf("strh");
-    if (header < 0 || bytes.mid(header + 8, 4) != "vids")
-        return false;
-    for (int i = 0; i < 4; ++i)
-        bytes[header + 8 + 32 + i] = char((count >> (8 * i)) & 0xff);
-    return file.seek(0) && file.write(bytes) == bytes.size();
-}
-
 // Rewrites the duration in an mkv file's segment information (an 8-byte float, in ms), from
 // which the frame count is computed.
 bool setMkvDuration(const QString &path, double ms)
@@ -151,6 +135,7 @@ private slots:
     void passEndsWhereTheStreamEnds();
     void recalcPositions_data();
     void recalcPositions();
+    void recalcReadsExactFrames_data();
     void recalcReadsExactFrames();
     void neutralFrameIsExact();
     void recalcSuccessAndEmptyTables();
@@ -244,7 +229,11 @@ void TestAfeProcessingThread::passEndsWhereTheStreamEnds_data()
 
     const QString forty = makeCountingVideo(m_dir, "forty.avi", 40, 25);
     const QString many = m_dir.filePath("claims-many.avi");
-    QVERIFY(QFile::copy(forty, many) && setAviFrameCount(many, 1000000));
+    QVERIFY(QFile::copy(forty, many) && testsupport::setAviFrameCount(many, 1000000));
+    const QString none = m_dir.filePath("claims-none.avi");
+    QVERIFY(QFile::copy(forty, none) && testsupport::setAviFrameCount(none, 0));
+    const QString most = m_dir.filePath("claims-2^32-1.avi");
+    QVERIFY(QFile::copy(forty, most) && testsupport::setAviFrameCount(most, 0xffffffffu));
     const QString one = toMkv(forty, m_dir.filePath("claims-one.mkv"));
     QVERIFY(setMkvDuration(one, 40.0)); // one frame at 25 fps
     // An mkv cut off after a little more than half of its bytes.
@@ -255,6 +244,9 @@ void TestAfeProcessingThread::passEndsWhereTheStreamEnds_data()
     QVERIFY(decodable > 5 && decodable < 40);
 
     QTest::newRow("header claims a million") << many << 1000000 << 40;
+    // A count that cannot be true is none: the progress counts the frames read.
+    QTest::newRow("header claims none") << none << 0 << 40;
+    QTest::newRow("header claims 2^32 - 1") << most << 0 << 40;
     QTest::newRow("header claims one") << one << 1 << 40;
     QTest::newRow("truncated mkv") << truncated << 40 << decodable;
 }
@@ -310,13 +302,28 @@ void TestAfeProcessingThread::recalcPositions()
     QCOMPARE(actual, positions);
 }
 
+void TestAfeProcessingThread::recalcReadsExactFrames_data()
+{
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("step");
+    // 10 rows over the 100-frame video: frames 0, 10, ..., 90, each the frame itself.
+    QTest::newRow("10 rows of 100 frames") << m_video25 << 10 << 10;
+    // A header without a frame count: the rows of the pass are its frames, one each.
+    const QString none = m_dir.filePath("recalc-claims-none.avi");
+    QVERIFY(QFile::copy(m_video25, none) && testsupport::setAviFrameCount(none, 0));
+    QTest::newRow("100 rows, header claims none") << none << 100 << 1;
+}
+
 void TestAfeProcessingThread::recalcReadsExactFrames()
 {
-    // 10 rows over the 100-frame video: frames 0, 10, ..., 90, each the frame itself.
+    QFETCH(QString, video);
+    QFETCH(int, rows);
+    QFETCH(int, step);
     AfeProcessingThread worker;
-    worker.setFile(m_video25);
+    worker.setFile(video);
     FaceDetectionCSV table(m_dir.filePath("exact.csv"));
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < rows; ++i) {
         FaceDetection d;
         d.frame = i;
         table.setDetection(d, false);
@@ -329,14 +336,14 @@ void TestAfeProcessingThread::recalcReadsExactFrames()
     QSignalSpy progress(&worker, &AfeProcessingThread::fileProgress);
     worker.startRecalc(&table);
     QVERIFY(waitForCount(finished, 1));
-    QCOMPARE(seen.size(), 10);
-    for (int i = 0; i < 10; ++i) {
-        QCOMPARE(seen.at(i).first, i * 10);
+    QCOMPARE(seen.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        QCOMPARE(seen.at(i).first, i * step);
         QVERIFY2(
-            qAbs(seen.at(i).second - m_brightness25.at(i * 10)) <= 1,
+            qAbs(seen.at(i).second - m_brightness25.at(i * step)) <= 1,
             qPrintable(QStringLiteral("row %1 read brightness %2").arg(i).arg(seen.at(i).second)));
         QCOMPARE(progress.at(i).at(1).toInt(), i);
-        QCOMPARE(progress.at(i).at(2).toInt(), 10);
+        QCOMPARE(progress.at(i).at(2).toInt(), rows);
         QCOMPARE(progress.at(i).at(3).toBool(), true);
     }
 }

@@ -606,30 +606,40 @@ void TestSettings::badFiles_data()
     QTest::addColumn<double>("penalty");
     QTest::addColumn<int>("language");
     QTest::addColumn<bool>("faceBox");
+    QTest::addColumn<double>("plume");
 
-    QTest::newRow("not xml") << QByteArray("GraphicHeight=120\n\x01\xff") << 50 << 0.2 << 1 << true;
-    QTest::newRow("empty") << QByteArray() << 50 << 0.2 << 1 << true;
+    QTest::newRow("not xml") << QByteArray("GraphicHeight=120\n\x01\xff") << 50 << 0.2 << 1 << true
+                             << 5.0;
+    QTest::newRow("empty") << QByteArray() << 50 << 0.2 << 1 << true << 5.0;
     QTest::newRow("unknown elements")
         << QByteArray("<SorvexSettings><Nothing>1</Nothing><GraphicHeight>70</GraphicHeight>"
                       "<objectName>x</objectName><Deep><Penalty>3</Penalty></Deep>"
                       "</SorvexSettings>")
-        << 70 << 0.2 << 1 << true;
+        << 70 << 0.2 << 1 << true << 5.0;
     QTest::newRow("out of range") << QByteArray(
                                          "<SorvexSettings><GraphicHeight>100000</GraphicHeight>"
                                          "<Penalty>-4</Penalty></SorvexSettings>")
-                                  << 200 << 0.01 << 1 << true;
+                                  << 200 << 0.01 << 1 << true << 5.0;
     QTest::newRow("bad values") << QByteArray("<SorvexSettings><GraphicHeight>tall</GraphicHeight>"
                                               "<Penalty>nan</Penalty><Language>de_DE</Language>"
                                               "<ShowFaceBox>maybe</ShowFaceBox></SorvexSettings>")
-                                << 50 << 0.01 << 1 << true;
+                                << 50 << 0.2 << 1 << true << 5.0;
+    // Not a number and the infinities are bad numbers too, not the ends of the ranges.
+    QTest::newRow("non-finite")
+        << QByteArray("<SorvexSettings><Penalty>inf</Penalty><Plume>nan</Plume></SorvexSettings>")
+        << 50 << 0.2 << 1 << true << 5.0;
+    QTest::newRow("negative infinity")
+        << QByteArray("<SorvexSettings><Penalty>-inf</Penalty><Plume>-INF</Plume>"
+                      "<GraphicHeight>80</GraphicHeight></SorvexSettings>")
+        << 80 << 0.2 << 1 << true << 5.0;
     QTest::newRow("huge integer")
         << QByteArray("<SorvexSettings><GraphicHeight>99999999999999999999999</GraphicHeight>"
                       "</SorvexSettings>")
-        << 50 << 0.2 << 1 << true;
+        << 50 << 0.2 << 1 << true << 5.0;
     QTest::newRow("truncated")
         << QByteArray("<SorvexSettings><Language>en_US</Language><ShowFaceBox>false</ShowFaceBox>"
                       "<GraphicHeight>9")
-        << 50 << 0.2 << 0 << false;
+        << 50 << 0.2 << 0 << false << 5.0;
 }
 
 void TestSettings::badFiles()
@@ -639,6 +649,7 @@ void TestSettings::badFiles()
     QFETCH(double, penalty);
     QFETCH(int, language);
     QFETCH(bool, faceBox);
+    QFETCH(double, plume);
 
     write(settingsFile(), content);
     SorvexSettings settings;
@@ -647,6 +658,7 @@ void TestSettings::badFiles()
     QCOMPARE(settings.getPenalty(), penalty);
     QCOMPARE(int(settings.getLanguage()), language);
     QCOMPARE(settings.getShowFaceBox(), faceBox);
+    QCOMPARE(settings.getPlume(), plume);
     QCOMPARE(settings.getVisibleHeaders(), QStringLiteral("empty"));
     // Reading never rewrites the file.
     QCOMPARE(readAll(settingsFile()), content);

@@ -401,17 +401,24 @@ void TestETWrapper::commandsInTurn()
     for (int i = 0; i < 2; ++i)
         QTest::ignoreMessage(QtDebugMsg,
                              "ETWrapper: previous request still pending, queued: startrecord");
-    client.startRecording("/tmp/one.mp4");
-    client.startRecording("/tmp/two.mp4");
-    client.startRecording("/tmp/three.mp4");
+    // The service writes each gaze file where it is told: in a folder of this run's own.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList names { "one.mp4", "two.mp4", "three.mp4" };
+    QStringList expected;
+    for (const QString &name : names) {
+        client.startRecording(dir.filePath(name));
+        expected << "/startrecord&path=" +
+                QString::fromLatin1(QUrl::toPercentEncoding(dir.filePath(name + "_et.csv"), "/"));
+    }
     client.stopRecording();
     QTRY_COMPARE_WITH_TIMEOUT(stub.paths().size(), 4, 10000);
     const QStringList starts = stub.paths().filter("/startrecord");
-    QCOMPARE(starts,
-             (QStringList { "/startrecord&path=/tmp/one.mp4_et.csv",
-                            "/startrecord&path=/tmp/two.mp4_et.csv",
-                            "/startrecord&path=/tmp/three.mp4_et.csv" }));
+    QCOMPARE(starts, expected);
     QVERIFY(stub.paths().contains("/stoprecord"));
+    QStringList written = QDir(dir.path()).entryList(QDir::Files);
+    written.sort();
+    QCOMPARE(written, (QStringList { "one.mp4_et.csv", "three.mp4_et.csv", "two.mp4_et.csv" }));
 }
 
 void TestETWrapper::baseAddressFromEnvironment()

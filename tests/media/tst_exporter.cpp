@@ -67,6 +67,7 @@ private slots:
     void barsChooseColumns();
     void renderedVideo();
     void videoPastTheEnd();
+    void videoWithoutFrameCount();
     void singleFrameImage_data();
     void singleFrameImage();
     void missingVideo();
@@ -295,6 +296,20 @@ void TestExporter::videoPastTheEnd()
     const QString beyond = dir.filePath("beyond.mp4");
     QVERIFY(!exporter.exportVideo(&reader, beyond, {}, table, 50, 60, 0));
     QVERIFY(!QFile::exists(beyond));
+}
+
+// A header that gives no frame count: the fragment's frames are written all the same.
+void TestExporter::videoWithoutFrameCount()
+{
+    const QString none = dir.filePath("claims-none.avi");
+    QVERIFY(QFile::copy(video, none) && testsupport::setAviFrameCount(none, 0));
+    ExactFrameReader reader(none);
+    QCOMPARE(reader.frameCount(), 0);
+    const QString path = dir.filePath("without-count.mp4");
+    Exporter exporter;
+    QVERIFY(exporter.exportVideo(&reader, path, {}, table, 5, 25, 0));
+    QVERIFY(waitForJob(path));
+    QCOMPARE(probe(path), QList<int>({ 20, videoSize.width(), videoSize.height() }));
 }
 
 void TestExporter::singleFrameImage_data()

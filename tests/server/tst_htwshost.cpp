@@ -11,6 +11,7 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,7 @@ public:
     QString listening() const { return m_listening; }
     QByteArray errors() { return m_process.readAllStandardError(); }
     qint64 pid() const { return m_process.processId(); }
+    QProcess &process() { return m_process; }
     QString http(const QString &path) const
     {
         return QStringLiteral("http://127.0.0.1:%1").arg(m_http) + path;
@@ -146,6 +148,8 @@ private slots:
     void largeFileIsStreamed();
     void referencePage();
     void portsOutsideRange();
+    void quitsOnTerminationSignals_data();
+    void quitsOnTerminationSignals();
 
 private:
     QTemporaryDir m_dir;
@@ -458,6 +462,31 @@ void TestHtwsHost::portsOutsideRange()
     QCOMPARE(host.listening().left(20), QStringLiteral("listening http=0 ws="));
     QVERIFY(host.errors().contains(
         "HttpListener: Cannot bind on port 70000: the port must be between 1 and 65535"));
+}
+
+void TestHtwsHost::quitsOnTerminationSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// The host ends its event loop on these signals: its clients are closed and it exits 0, so
+// that a sanitized host still runs its leak check.
+void TestHtwsHost::quitsOnTerminationSignals()
+{
+    QFETCH(int, signal);
+    Host host;
+    QVERIFY(host.start(m_folder));
+    Client client;
+    QVERIFY(client.open(host.ws()));
+    QCOMPARE(client.ask("echo").value("result").toBool(), true);
+    QSignalSpy closed(&client.socket(), &QWebSocket::disconnected);
+    QCOMPARE(::kill(pid_t(host.pid()), signal), 0);
+    QVERIFY(host.process().waitForFinished(30000));
+    QCOMPARE(host.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.process().exitCode(), 0);
+    QVERIFY(closed.count() > 0 || closed.wait(15000));
 }
 
 QTEST_GUILESS_MAIN(TestHtwsHost)

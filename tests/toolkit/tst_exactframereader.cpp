@@ -61,6 +61,13 @@ void TestExactFrameReader::initTestCase()
     m_clips["h264 mp4"] = makeClip("grey.mp4", { "-c:v", "libx264", "-g", "12", "-bf", "2" });
     m_clips["mpeg4 avi"] = makeClip("grey.avi", { "-c:v", "mpeg4", "-g", "10", "-q:v", "2" });
     m_clips["mjpeg avi"] = makeClip("grey-mjpeg.avi", { "-c:v", "mjpeg", "-q:v", "2" });
+    // Headers whose frame count is none, or none that an int holds.
+    for (const quint32 count : { 0u, 0xffffffffu }) {
+        const QString path = m_dir.filePath(QStringLiteral("claims-%1.avi").arg(count));
+        QVERIFY(QFile::copy(m_clips["mpeg4 avi"], path));
+        QVERIFY(testsupport::setAviFrameCount(path, count));
+        m_clips[QStringLiteral("avi claiming %1").arg(count)] = path;
+    }
     for (const QString &path : qAsConst(m_clips))
         QVERIFY2(QFile::exists(path), qPrintable(path));
 }
@@ -69,13 +76,16 @@ void TestExactFrameReader::randomAccess_data()
 {
     QTest::addColumn<QString>("clip");
     QTest::addColumn<QList<int>>("requests");
+    QTest::addColumn<int>("count");
     const QList<int> forward = { 0, 1, 2, 10, 11, 30, 59 };
     const QList<int> backward = { 59, 40, 12, 11, 3, 0 };
     const QList<int> repeated = { 5, 5, 5, 0, 0, 20, 20, 21, 0 };
-    for (const QString clip : { "h264 mp4", "mpeg4 avi", "mjpeg avi" }) {
-        QTest::newRow(qPrintable(clip + " forward")) << clip << forward;
-        QTest::newRow(qPrintable(clip + " backward")) << clip << backward;
-        QTest::newRow(qPrintable(clip + " repeated")) << clip << repeated;
+    for (const QString clip :
+         { "h264 mp4", "mpeg4 avi", "mjpeg avi", "avi claiming 0", "avi claiming 4294967295" }) {
+        const int count = clip.startsWith("avi claiming") ? 0 : clipFrames;
+        QTest::newRow(qPrintable(clip + " forward")) << clip << forward << count;
+        QTest::newRow(qPrintable(clip + " backward")) << clip << backward << count;
+        QTest::newRow(qPrintable(clip + " repeated")) << clip << repeated << count;
     }
 }
 
@@ -83,6 +93,7 @@ void TestExactFrameReader::randomAccess()
 {
     QFETCH(QString, clip);
     QFETCH(QList<int>, requests);
+    QFETCH(int, count);
     const QString path = m_clips.value(clip);
     const std::vector<double> levels = sequentialLevels(path);
     QCOMPARE(int(levels.size()), clipFrames);
@@ -91,7 +102,7 @@ void TestExactFrameReader::randomAccess()
 
     ExactFrameReader reader(path);
     QVERIFY(reader.isOpened());
-    QCOMPARE(reader.frameCount(), clipFrames);
+    QCOMPARE(reader.frameCount(), count);
     QCOMPARE(reader.frameSize(), QSize(96, 64));
     cv::Mat frame;
     // Some reads first, so that the requests start from a decoder that has moved on.

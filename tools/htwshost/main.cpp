@@ -14,6 +14,7 @@
 #include "rawecho.h"
 #include "secret.h"
 #include "slow.h"
+#include "terminationsignals.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -84,6 +85,7 @@ std::unique_ptr<HTWSServer> serve(int http, int ws, const QString &folder, Catal
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    TerminationSignals::install(&app);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
     QCommandLineParser parser;
     parser.addOption({ "http", "HTTP port (0: any free port)", "port", "0" });
