@@ -51,7 +51,6 @@ protected:
 
 private:
     void closeTab(int index);
-    void rekeyTab(Tab *tab, const QString &previous);
     void swapMenus(int index);
     void applyLanguageChange(const QString &key);
     void syncSettingsWithSystem();
