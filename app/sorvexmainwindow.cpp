@@ -1,6 +1,7 @@
 #include "sorvexmainwindow.h"
 
 #include "afecamerawidget.h"
+#include "afeprocessingthread.h"
 #include "apphelper.h"
 #include "applicationmodel.h"
 #include "autorunhelper.h"
@@ -19,6 +20,7 @@
 #include "tab.h"
 #include "videoanalysiswidget.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -247,6 +249,22 @@ void SorvexMainWindow::applyLanguageChange(const QString &key)
     LanguageContext::setLanguage(key);
     AppHelper::warningMessage(tr("Language will be changed on program restart"), QString(),
                               QMessageBox::Warning);
+}
+
+void SorvexMainWindow::closeEvent(QCloseEvent *event)
+{
+    // Each row reaches its results file as soon as its tab has it. The analysis stops here,
+    // and the results still queued for the tabs are dropped: handling them would only keep
+    // the program running after the window is gone.
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    worker->finish();
+    worker->wait();
+    worker->cancelJob();
+    // The project tab's detail view hears the worker too.
+    const QList<Tab *> views = findChildren<Tab *>();
+    for (Tab *view : views)
+        QCoreApplication::removePostedEvents(view, QEvent::MetaCall);
+    QMainWindow::closeEvent(event);
 }
 
 void SorvexMainWindow::dragEnterEvent(QDragEnterEvent *event)

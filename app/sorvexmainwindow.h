@@ -45,6 +45,8 @@ public slots:
     void openProject(const QString &path);
 
 protected:
+    // The shared analysis ends with the window, so nothing of it runs on unseen.
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
