@@ -345,12 +345,18 @@ bool BaseAnalysisWidget::startAnalysis()
         m_worker->initAndStart();
     if (!m_worker->openFile(title()))
         return false;
-    expectJob();
+    expectJob(true);
     return true;
 }
 
-void BaseAnalysisWidget::expectJob()
+void BaseAnalysisWidget::expectJob(bool endsJobUnderWay)
 {
+    // What is still queued of an own job that the new one ended is not the new job's.
+    if (endsJobUnderWay && m_ownJob) {
+        m_ownJob = false;
+        m_jobFilledTable = false;
+        m_progress->finish();
+    }
     m_jobExpected = true;
 }
 
@@ -452,7 +458,7 @@ void BaseAnalysisWidget::recalc()
             QString(), QMessageBox::Warning, this);
         return;
     }
-    expectJob();
+    expectJob(true);
     m_worker->startProcessing();
     emit recalcStarted();
 }
@@ -464,7 +470,8 @@ void BaseAnalysisWidget::recalcAfe()
     prepareWorker();
     m_handedTable = m_table;
     m_worker->startRecalc(m_table);
-    expectJob();
+    // It waits for a video job under way, which goes on as the tab's.
+    expectJob(false);
 }
 
 void BaseAnalysisWidget::reloadClassifier()

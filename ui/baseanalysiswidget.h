@@ -111,8 +111,9 @@ private:
     void onRecalcCanceled();
     void onIndexSelected(int index, const QList<int> &values);
     void onIntervalSelected(const QList<QList<int>> &lists);
-    // Marks the next job that the worker starts on the tab's source as the tab's own.
-    void expectJob();
+    // Marks the next job that the worker starts on the tab's source as the tab's own;
+    // endsJobUnderWay when asking for it ended the worker's job under way.
+    void expectJob(bool endsJobUnderWay);
     void endOwnJob();
 
     AfeProcessingThread *m_worker = nullptr;
