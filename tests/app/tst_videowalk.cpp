@@ -35,7 +35,8 @@
 
 // The road of a new user through the real main window: drop a video, watch its analysis,
 // play, step, pick an interval, choose a neutral frame, suppress an emotion, export a
-// fragment, drop a folder of photographs. Every step leaves a screenshot, per language.
+// fragment, drop a folder of photographs and the video again, close the program while a long
+// clip is analysed and open that clip again. Every step leaves a screenshot, per language.
 namespace {
 
 // Runs the test program as the child process of the close check.
