@@ -19,6 +19,7 @@
 #include "tab.h"
 #include "videoanalysiswidget.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -170,13 +171,8 @@ void SorvexMainWindow::openSource(const QString &source)
             QString(), QMessageBox::Warning);
         return;
     }
-    if (tab->table()->count() == 0) {
-        // A closed analysis tab leaves the shared worker stopped.
-        AfeProcessingThread *worker = SorvexModel::processingThread();
-        if (!worker->isWorking())
-            worker->initAndStart();
-        worker->openFile(source);
-    }
+    if (tab->table()->count() == 0)
+        tab->startAnalysis();
     SorvexSettings::instance()->addRecentSource(source);
     const QFileInfo info(source);
     QString labelSource;
@@ -189,19 +185,7 @@ void SorvexMainWindow::openSource(const QString &source)
         icon = isImageSuffix(info.suffix()) ? QStringLiteral(":/images/image-outline.svg")
                                             : QStringLiteral(":/images/file-video-outline.svg");
     }
-    connect(tab, &BaseAnalysisWidget::titleChanged, this,
-            [this, tab](const QString &previous) { rekeyTab(tab, previous); });
     addOrSelectTab(labelSource, icon, tab);
-}
-
-void SorvexMainWindow::rekeyTab(Tab *tab, const QString &previous)
-{
-    // A tab that followed the shared worker to another source is keyed by what it shows.
-    if (m_tabMap.value(previous) == tab)
-        m_tabMap.remove(previous);
-    if (!m_tabMap.contains(tab->title()))
-        m_tabMap.insert(tab->title(), tab);
-    m_tabs->setTabText(m_tabs->indexOf(tab), tabLabel(tab->title()));
 }
 
 void SorvexMainWindow::openCamera()
@@ -231,13 +215,9 @@ void SorvexMainWindow::closeTab(int index)
         return;
     // Found by the widget: a tab's title may have changed since it was entered.
     const QString key = m_tabMap.key(tab);
-    const bool mapped = m_tabMap.contains(key) && m_tabMap.value(key) == tab;
-    // An analysis tab that followed the worker to a source shown by another tab has no key
-    // of its own, and still closes.
-    if (!mapped && !qobject_cast<BaseAnalysisWidget *>(tab))
+    if (m_tabMap.value(key) != tab)
         return;
-    if (mapped)
-        m_tabMap.remove(key);
+    m_tabMap.remove(key);
     // Taken out of the tab widget first, so the menu swap runs while the tab is whole.
     m_tabs->removeTab(index);
     delete tab;
@@ -268,6 +248,22 @@ void SorvexMainWindow::applyLanguageChange(const QString &key)
     LanguageContext::setLanguage(key);
     AppHelper::warningMessage(tr("Language will be changed on program restart"), QString(),
                               QMessageBox::Warning);
+}
+
+void SorvexMainWindow::closeEvent(QCloseEvent *event)
+{
+    // Each row reaches its results file as soon as its tab has it. The analysis stops here,
+    // and the results still queued for the tabs are dropped: handling them would only keep
+    // the program running after the window is gone.
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    worker->finish();
+    worker->wait();
+    worker->cancelJob();
+    // The project tab's detail view hears the worker too.
+    const QList<Tab *> views = findChildren<Tab *>();
+    for (Tab *view : views)
+        QCoreApplication::removePostedEvents(view, QEvent::MetaCall);
+    QMainWindow::closeEvent(event);
 }
 
 void SorvexMainWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -45,13 +45,14 @@ public slots:
     void openProject(const QString &path);
 
 protected:
+    // The shared analysis ends with the window, so nothing of it runs on unseen.
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void closeTab(int index);
-    void rekeyTab(Tab *tab, const QString &previous);
     void swapMenus(int index);
     void applyLanguageChange(const QString &key);
     void syncSettingsWithSystem();

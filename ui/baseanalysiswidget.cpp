@@ -218,13 +218,11 @@ void BaseAnalysisWidget::releaseTable(FaceDetectionCSV *old)
 
 bool BaseAnalysisWidget::open(const QString &path)
 {
-    // Following the worker to its new file must not end that file's job.
-    if (!m_following)
-        m_worker->cancelJob();
-    const QString previous = title();
+    m_worker->cancelJob();
+    // A job of the tab ended with the cancel; its late records are not the new source's.
+    endOwnJob();
     setTitle(path);
-    if (!m_following)
-        m_worker->setFile(path);
+    m_worker->setFile(path);
     m_resultsPath = QFileInfo(path).isDir() ? path + QStringLiteral("/.sorvex.csv")
                                             : path + QStringLiteral(".sorvex.csv");
     FaceDetectionCSV *old = m_table;
@@ -236,8 +234,6 @@ bool BaseAnalysisWidget::open(const QString &path)
         m_faceViewer->setFaceData(m_table);
     releaseTable(old);
     releaseTable(oldPrevious);
-    if (previous != path)
-        emit titleChanged(previous);
     if (exists)
         return true;
     rebuildGraphs();
@@ -342,32 +338,61 @@ QList<int> BaseAnalysisWidget::resample(const QList<int> &values, int count)
     return result;
 }
 
-bool BaseAnalysisWidget::isOwnJob() const
+bool BaseAnalysisWidget::startAnalysis()
 {
-    return !m_jobFile.isEmpty() && m_jobFile == title();
+    // A closed analysis tab leaves the shared worker stopped.
+    if (!m_worker->isWorking())
+        m_worker->initAndStart();
+    if (!m_worker->openFile(title()))
+        return false;
+    expectJob(true);
+    return true;
+}
+
+void BaseAnalysisWidget::expectJob(bool endsJobUnderWay)
+{
+    // What is still queued of an own job that the new one ended is not the new job's.
+    if (endsJobUnderWay && m_ownJob) {
+        m_ownJob = false;
+        m_jobFilledTable = false;
+        m_progress->finish();
+    }
+    m_jobExpected = true;
+}
+
+void BaseAnalysisWidget::endOwnJob()
+{
+    m_jobExpected = false;
+    m_ownJob = false;
+    m_jobFilledTable = false;
+    m_handedTable = nullptr;
+    m_progress->finish();
 }
 
 void BaseAnalysisWidget::onFileStarted(const QString &name)
 {
-    m_jobFile = name;
-    m_jobFilledTable = false;
-    if (name != title()) {
-        m_following = true;
-        open(name);
-        m_following = false;
+    if (m_jobExpected && name == title()) {
+        m_jobExpected = false;
+        m_ownJob = true;
+        m_jobFilledTable = false;
+        m_progress->start();
+        return;
     }
-    m_progress->start();
+    // Another view's job. Once the worker's file is another source, the job the tab asked
+    // for can no longer start: a later job on the tab's source is someone else's.
+    if (m_jobExpected && m_worker->currentFile() != title())
+        m_jobExpected = false;
 }
 
 void BaseAnalysisWidget::onFileProgress(const QString &name, int index, int count, bool)
 {
-    if (name == title() && count > 0)
+    if (m_ownJob && name == title() && count > 0)
         m_progress->setProgress(index, count);
 }
 
 void BaseAnalysisWidget::onFrameProcessed(const FaceDetection &detection)
 {
-    if (!m_table || !isOwnJob())
+    if (!m_table || !m_ownJob)
         return;
     // The table appends a new last row to its file instead of rewriting it.
     m_table->setDetection(detection, !m_table->path().isEmpty());
@@ -376,14 +401,15 @@ void BaseAnalysisWidget::onFrameProcessed(const FaceDetection &detection)
 
 void BaseAnalysisWidget::onFileFinished(const QString &name)
 {
-    const bool own = isOwnJob() && name == m_jobFile;
-    const bool filled = m_jobFilledTable || (m_handedTable && m_handedTable == m_table);
-    m_jobFile.clear();
-    m_jobFilledTable = false;
-    m_handedTable = nullptr;
-    m_progress->finish();
-    if (!own)
+    if (!m_ownJob || name != title())
         return;
+    const bool filled = m_jobFilledTable || (m_handedTable && m_handedTable == m_table);
+    m_ownJob = false;
+    m_jobFilledTable = false;
+    // An emotion recalculation asked for during this job still needs its table.
+    if (!m_jobExpected)
+        m_handedTable = nullptr;
+    m_progress->finish();
     if (m_table && filled)
         m_table->save(m_resultsPath, true);
     if (m_previousTable) {
@@ -432,6 +458,7 @@ void BaseAnalysisWidget::recalc()
             QString(), QMessageBox::Warning, this);
         return;
     }
+    expectJob(true);
     m_worker->startProcessing();
     emit recalcStarted();
 }
@@ -443,6 +470,8 @@ void BaseAnalysisWidget::recalcAfe()
     prepareWorker();
     m_handedTable = m_table;
     m_worker->startRecalc(m_table);
+    // It waits for a video job under way, which goes on as the tab's.
+    expectJob(false);
 }
 
 void BaseAnalysisWidget::reloadClassifier()
@@ -459,7 +488,7 @@ void BaseAnalysisWidget::onRecalcCanceled()
     // The start, records and end of the cancelled job may still be queued to the tab: they
     // must not reach the table restored below.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    m_jobFile.clear();
+    endOwnJob();
     if (!m_previousTable)
         return;
     FaceDetectionCSV *partial = m_table;

@@ -28,10 +28,10 @@ class QChartView;
 // table's columns, the bar and pie charts and the face viewer linked to the time line, the
 // "Расчёт" menu and the progress overlay of the shared analysis worker.
 //
-// Every tab hears every job of the one shared worker. A tab follows a job that the worker
-// starts on another file by reopening on it (without ending that job), and writes records
-// only while the worker's current job is the tab's own source, so one video's rows never
-// reach another video's table.
+// Every tab hears every job of the one shared worker, but takes part only in the jobs it
+// asked for itself: the analysis of its source, a recalculation, an emotion recalculation.
+// A job on another file, or one that another view started on the same file, leaves the tab
+// as it is (no overlay, no row, no save), so each results file has one writer at a time.
 //
 // Threading: GUI thread; the worker reaches the tab through queued connections.
 class BaseAnalysisWidget : public Tab
@@ -45,6 +45,9 @@ public:
     QList<QMenu *> menus() override;
     // Binds the tab to a source; true when the source path exists.
     virtual bool open(const QString &path);
+    // Starts the analysis of the tab's source on the shared worker (starting a stopped
+    // worker first); false when the worker cannot open the source.
+    bool startAnalysis();
     virtual void rebuildGraphs();
 
     // Entry i is input entry truncate(i * length / count); count 0 keeps the length.
@@ -70,8 +73,6 @@ public:
 
 signals:
     void recalcStarted();
-    // The tab now shows another source (it followed the shared worker).
-    void titleChanged(const QString &previousTitle);
 
 public slots:
     void recalc();
@@ -110,7 +111,10 @@ private:
     void onRecalcCanceled();
     void onIndexSelected(int index, const QList<int> &values);
     void onIntervalSelected(const QList<QList<int>> &lists);
-    bool isOwnJob() const;
+    // Marks the next job that the worker starts on the tab's source as the tab's own;
+    // endsJobUnderWay when asking for it ended the worker's job under way.
+    void expectJob(bool endsJobUnderWay);
+    void endOwnJob();
 
     AfeProcessingThread *m_worker = nullptr;
     FaceDetectionCSV *m_table = nullptr;
@@ -131,14 +135,14 @@ private:
     QtCharts::QChartView *m_barView = nullptr;
     QtCharts::QChartView *m_pieView = nullptr;
     QList<GraphicData *> m_rows;
-    // The file of the worker's job under way, as its fileStarted told; empty between jobs
-    // and after a cancel, so late records of an ended job are dropped.
-    QString m_jobFile;
-    // Set while the tab reopens to follow the worker: the job under way must go on.
-    bool m_following = false;
-    // What the tab put into the job under way: records written to its table, or the table
+    // The tab asked the worker for a job on its source that has not started yet.
+    bool m_jobExpected = false;
+    // The tab's own job is under way: its start was heard, its end not yet. Cleared by a
+    // cancel or a reopen, so late records of an ended job are dropped.
+    bool m_ownJob = false;
+    // What the tab put into its job under way: records written to its table, or the table
     // it handed in for an emotion recalculation. Only such a table is saved at the job's
-    // end; a tab that merely followed another tab's recalculation holds an older copy.
+    // end; a table that replaced it meanwhile was not part of the job.
     bool m_jobFilledTable = false;
     FaceDetectionCSV *m_handedTable = nullptr;
 };

@@ -1,10 +1,15 @@
+#include "afeprocessingthread.h"
 #include "applook.h"
 #include "autorunhelper.h"
+#include "baseanalysiswidget.h"
 #include "camerawatcher.h"
+#include "facedetectioncsv.h"
 #include "languagecontext.h"
 #include "mainmenu.h"
+#include "progressdialog.h"
 #include "propertylistcontrol.h"
 #include "sorvexmainwindow.h"
+#include "sorvexmodel.h"
 #include "sorvexsettings.h"
 #include "starttab.h"
 #include "tab.h"
@@ -122,6 +127,7 @@ private slots:
     void closeFindsTabByWidget();
     void closeSourceSlot();
     void drops();
+    void closingEndsTheAnalysis();
     void recentSources_data();
     void recentSources();
     void recentSubmenu();
@@ -300,6 +306,32 @@ void TestMainWindow::drops()
     drop(window, { QUrl::fromLocalFile(video) });
     QCOMPARE(window.tabWidget()->count(), 4);
     QCOMPARE(window.tabWidget()->currentWidget(), window.tab(video));
+}
+
+void TestMainWindow::closingEndsTheAnalysis()
+{
+    const QString video = folder("closing") + "/clip.mp4";
+    QVERIFY(testsupport::runFfmpeg({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                     "-frames:v", "3000", "-pix_fmt", "yuv420p", video }));
+    SorvexMainWindow window;
+    window.show();
+    window.openSource(video);
+    auto *tab = qobject_cast<BaseAnalysisWidget *>(window.tab(video));
+    QVERIFY(tab);
+    QTRY_VERIFY(tab->progressDialog()->isVisible());
+    // Results that a lagging window still has queued when it is closed.
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    FaceDetection late;
+    for (int i = 0; i < 100; ++i) {
+        late.frame = 5000 + i;
+        emit worker->frameProcessed(late);
+    }
+    window.close();
+    QVERIFY(!worker->isWorking());
+    QTest::qWait(200);
+    QVERIFY2(tab->table()->count() < 3000, qPrintable(QString::number(tab->table()->count())));
+    // The rows handled before the close are in the results file.
+    QCOMPARE(FaceDetectionCSV(video + ".sorvex.csv").count(), tab->table()->count());
 }
 
 void TestMainWindow::recentSources_data()

@@ -1,4 +1,5 @@
 #include "afeprocessingthread.h"
+#include "applicationmodel.h"
 #include "bestneutralframesdialog.h"
 #include "controlpanel.h"
 #include "emotionspanelwidget.h"
@@ -17,7 +18,9 @@
 #include "videoanalysiswidget.h"
 #include "videofragment.h"
 
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -27,21 +30,36 @@
 
 #include <opencv2/videoio.hpp>
 
+#include <atomic>
+#include <cstdio>
+
 // The road of a new user through the real main window: drop a video, watch its analysis,
 // play, step, pick an interval, choose a neutral frame, suppress an emotion, export a
-// fragment, drop a folder of photographs. Every step leaves a screenshot, per language.
+// fragment, drop a folder of photographs and the video again, close the program while a long
+// clip is analysed and open that clip again. Every step leaves a screenshot, per language.
 namespace {
 
-void drop(QWidget *window, const QString &path)
+// Runs the test program as the child process of the close check.
+const char *const closingChildOption = "--closing-child";
+
+// A drop of path on the window as the user makes it; false when the window refuses it.
+bool sendDrop(QWidget *window, const QString &path)
 {
     QMimeData data;
     data.setUrls({ QUrl::fromLocalFile(path) });
     const QPoint pos = window->rect().center();
     QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &enter);
-    QVERIFY(enter.isAccepted());
+    if (!enter.isAccepted())
+        return false;
     QDropEvent event(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &event);
+    return true;
+}
+
+void drop(QWidget *window, const QString &path)
+{
+    QVERIFY(sendDrop(window, path));
 }
 
 void mouse(EmotionsPanelWidget *panel, QEvent::Type type, Qt::MouseButton button, int frame)
@@ -94,6 +112,8 @@ private slots:
 
 private:
     void shot(QWidget *widget, const QString &step);
+    void closeWhileAnalysing(const QTemporaryDir &dir, const QStringList &analysed,
+                             SorvexMainWindow *window);
     QString m_language;
 };
 
@@ -227,26 +247,164 @@ void TestVideoWalk::walk()
         QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("faces/") + face),
                             photos + QLatin1Char('/') + face));
     const int beforeFolder = finished.count();
+    const QList<int> happyBefore = happyRow(tab)->values;
+    const int tabCount = window.tabWidget()->count();
     drop(&window, photos);
     auto *folderTab = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
     QVERIFY(folderTab && folderTab != tab);
     QCOMPARE(folderTab->title(), photos);
+    // The overlay is the analysing tab's alone.
+    QTRY_VERIFY(folderTab->progressDialog()->isVisible() || finished.count() > beforeFolder);
+    QVERIFY(tab->progressDialog()->isHidden());
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > beforeFolder, 60000);
     QTRY_COMPARE(folderTab->table()->count(), faces.size());
     QCOMPARE(folderTab->panel()->rows().first()->values.size(), faces.size());
     QVERIFY(QFileInfo::exists(photos + QStringLiteral("/.sorvex.csv")));
     shot(&window, QStringLiteral("9-photo-folder"));
-    // The video's tab followed the worker to the folder without ending its job; opening the
-    // video again makes a tab for it, on its stored results.
-    QCOMPARE(tab->title(), photos);
+    // The video's tab took no part in the folder's analysis: it keeps its title, rows and
+    // fragments, and dropping the video again selects it rather than making a second tab.
     QCOMPARE(window.tab(photos), folderTab);
-    window.openSource(video);
-    auto *again = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
-    QVERIFY(again && again != tab && again != folderTab);
-    QCOMPARE(again->title(), video);
-    QCOMPARE(again->table()->count(), 300);
-    QCOMPARE(window.tab(video), again);
+    QCOMPARE(tab->title(), video);
+    QCOMPARE(tab->table()->count(), 300);
+    QCOMPARE(happyRow(tab)->values, happyBefore);
+    QCOMPARE(tab->renderList()->fragments().size(), 1);
+    QCOMPARE(tab->renderList()->fragments().first()->name, name);
+    drop(&window, video);
+    QCOMPARE(window.tabWidget()->currentWidget(), tab);
+    QCOMPARE(window.tabWidget()->count(), tabCount + 1);
+    QCOMPARE(window.tab(video), tab);
+    QCOMPARE(FaceDetectionCSV(video + QStringLiteral(".sorvex.csv")).count(), 300);
+    shot(&window, QStringLiteral("10-first-tab-kept"));
+
+    closeWhileAnalysing(dir, { video, photos }, &window);
 }
 
-QTEST_MAIN(TestVideoWalk)
+// The program as a user closes it: three tabs open, one of them analysing a clip of 1,500
+// frames, in a process of its own that ends as the program's main does.
+void TestVideoWalk::closeWhileAnalysing(const QTemporaryDir &dir, const QStringList &analysed,
+                                        SorvexMainWindow *window)
+{
+    const QString clip = dir.filePath(QStringLiteral("long.mp4"));
+    QVERIFY(testsupport::runFfmpeg(
+        { QStringLiteral("-stream_loop"), QStringLiteral("4"), QStringLiteral("-i"),
+          testsupport::fixture(QStringLiteral("clips/a-expressions.mp4")), QStringLiteral("-c:v"),
+          QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip }));
+    QCOMPARE(int(cv::VideoCapture(clip.toStdString()).get(cv::CAP_PROP_FRAME_COUNT)), 1500);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                QStringList { QString::fromLatin1(closingChildOption), m_language, clip } +
+                    analysed);
+    QByteArray output;
+    QElapsedTimer clock;
+    clock.start();
+    const int startMs = 120000 * testsupport::slowdown();
+    while (!output.contains("closing ") && child.state() != QProcess::NotRunning &&
+           clock.elapsed() < startMs) {
+        child.waitForReadyRead(100);
+        output += child.readAll();
+    }
+    QVERIFY2(output.contains("closing "), output.constData());
+    clock.restart();
+    // A second or two in the program; the bound leaves room for a loaded machine.
+    const bool ended = child.waitForFinished(5000 * testsupport::slowdown());
+    const qint64 endMs = clock.elapsed();
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    output += child.readAll();
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the close").arg(endMs)));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    qDebug() << "Closed during the analysis in" << endMs << "ms";
+
+    // The rows of the analysis so far are kept, and the clip's tab offers to complete them.
+    const int rows = output.mid(output.indexOf("closing ") + 8).split('\n').first().toInt();
+    QVERIFY2(rows >= 100, output.constData());
+    const FaceDetectionCSV stored(clip + QStringLiteral(".sorvex.csv"));
+    QVERIFY2(stored.count() >= rows && stored.count() < 1500,
+             qPrintable(QString::number(stored.count())));
+    window->openSource(clip);
+    auto *tab = qobject_cast<VideoAnalysisWidget *>(window->tabWidget()->currentWidget());
+    QVERIFY(tab);
+    QCOMPARE(tab->title(), clip);
+    QCOMPARE(tab->table()->count(), stored.count());
+    QCOMPARE(tab->lowAccuracyButton()->text(),
+             QCoreApplication::translate("VideoAnalysisWidget", "Низкая точность данных"));
+    QTest::qWait(300);
+    QVERIFY(tab->progressDialog()->isHidden());
+    shot(window, QStringLiteral("12-reopened-after-close"));
+}
+
+namespace {
+
+// The child's side of closeWhileAnalysing: opens the analysed sources and the clip by drops,
+// closes the window once the clip's analysis is under way and ends like the program's main.
+int runClosingChild(QApplication &app, const QStringList &args)
+{
+    LanguageContext::setLanguage(args.value(0));
+    const QString clip = args.value(1);
+    int result = 0;
+    {
+        SorvexMainWindow window;
+        window.resize(1600, 1000);
+        window.show();
+        QTimer::singleShot(0, &window, [&window, args, clip] {
+            for (const QString &source : args.mid(2))
+                sendDrop(&window, source);
+            sendDrop(&window, clip);
+        });
+        // The worker's progress, not the rows: the user closes when the analysis is under way,
+        // however far the window lags behind it.
+        std::atomic<int> analysed { 0 };
+        QObject::connect(
+            SorvexModel::processingThread(), &AfeProcessingThread::fileProgress, &window,
+            [&analysed, clip](const QString &name, int index) {
+                if (name == clip)
+                    analysed = index + 1;
+            },
+            Qt::DirectConnection);
+        QTimer poll;
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+            if (analysed < 600) {
+                if (clock.elapsed() > 120000 * testsupport::slowdown())
+                    app.exit(1);
+                return;
+            }
+            poll.stop();
+            auto *tab = qobject_cast<BaseAnalysisWidget *>(window.tab(clip));
+            const int rows = tab ? tab->table()->count() : 0;
+            QDir().mkpath(QStringLiteral(SORVEX_SCREENSHOT_DIR));
+            window.grab().save(
+                QStringLiteral(SORVEX_SCREENSHOT_DIR "/walk-%1-11-closing.png").arg(args.value(0)));
+            std::printf("closing %d\n", rows);
+            std::fflush(stdout);
+            window.close();
+        });
+        poll.start(20);
+        result = app.exec();
+    }
+    ApplicationModel::shutDown();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int child = args.indexOf(QString::fromLatin1(closingChildOption));
+    if (child > 0)
+        return runClosingChild(app, args.mid(child + 1));
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestVideoWalk test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_videowalk.moc"

@@ -90,6 +90,22 @@ void answerNextMessage(QMessageBox::StandardButton button, QString *text = nullp
     });
 }
 
+// Counts the times a widget is shown.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shown;
+        return false;
+    }
+};
+
 // A video tab that is told the frame count of its source.
 class TabProbe : public BaseAnalysisWidget
 {
@@ -120,8 +136,9 @@ private slots:
     void recalcOfAnUnreadableSourceKeepsTheTable_data();
     void recalcOfAnUnreadableSourceKeepsTheTable();
     void twoFinishedJobsReleasePreviousOnce();
-    void recordsOfAnotherSourceAreIgnored();
-    void followingTabKeepsAnotherTabsRecalculation();
+    void jobsOfOthersLeaveTheTabAlone_data();
+    void jobsOfOthersLeaveTheTabAlone();
+    void otherTabKeepsOutOfARecalculation();
     void fragmentNamesAndTimes();
     void fragmentFlags();
     void exportWritesTickedFragments();
@@ -396,35 +413,67 @@ void TestAnalysisTab::twoFinishedJobsReleasePreviousOnce()
     QVERIFY(QFileInfo::exists(m_video + QStringLiteral(".sorvex.csv")));
 }
 
-void TestAnalysisTab::recordsOfAnotherSourceAreIgnored()
+void TestAnalysisTab::jobsOfOthersLeaveTheTabAlone_data()
 {
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<bool>("byTab");
+    QTest::newRow("another tab analyses another file") << false << true;
+    QTest::newRow("the project's pass on another file") << false << false;
+    QTest::newRow("another view recalculates the same file") << true << true;
+    QTest::newRow("the project's pass on the same file") << true << false;
+}
+
+void TestAnalysisTab::jobsOfOthersLeaveTheTabAlone()
+{
+    QFETCH(bool, sameFile);
+    QFETCH(bool, byTab);
     const QString other = m_dir.filePath(QStringLiteral("other.mp4"));
-    QVERIFY(makeVideo(other, 40));
+    QFile::remove(other + QStringLiteral(".sorvex.csv"));
+    if (!QFileInfo::exists(other))
+        QVERIFY(makeVideo(other, 40));
     writeTable(m_video, 100);
     const QString results = m_video + QStringLiteral(".sorvex.csv");
     const QByteArray before = fileBytes(results);
     VideoAnalysisWidget mine;
+    mine.show();
     QVERIFY(mine.open(m_video));
+    FaceDetectionCSV *table = mine.table();
+    ShowCounter overlay(mine.progressDialog());
+    const QString source = sameFile ? m_video : other;
     VideoAnalysisWidget theirs;
-    QVERIFY(theirs.open(other));
+    theirs.show();
+    QVERIFY(theirs.open(source));
     AfeProcessingThread *worker = SorvexModel::processingThread();
-    if (!worker->isWorking())
-        worker->initAndStart();
     QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
-    QSignalSpy titles(&mine, &BaseAnalysisWidget::titleChanged);
-    QVERIFY(worker->openFile(other));
+    if (byTab && sameFile) {
+        theirs.recalc();
+    } else if (byTab) {
+        QVERIFY(theirs.startAnalysis());
+    } else {
+        if (!worker->isWorking())
+            worker->initAndStart();
+        QVERIFY(worker->openFile(source));
+    }
     QVERIFY(testsupport::waitForCount(finished, 1));
     QTest::qWait(200);
-    // The tab of the first video followed the worker to the other file: its own table of the
-    // first video and that video's file stay untouched.
-    QCOMPARE(fileBytes(results), before);
-    QCOMPARE(titles.count(), 1);
-    QCOMPARE(mine.title(), other);
-    QCOMPARE(theirs.table()->count(), 40);
-    QCOMPARE(FaceDetectionCSV(other + QStringLiteral(".sorvex.csv")).count(), 40);
+    // The tab neither followed the job nor showed it, nor wrote or saved a row of it.
+    QCOMPARE(mine.title(), m_video);
+    QCOMPARE(overlay.shown, 0);
+    QCOMPARE(mine.table(), table);
+    QCOMPARE(table->count(), 100);
+    QCOMPARE(table->doubleValueAt(QStringLiteral("happy"), 42), 42.0);
+    QCOMPARE(table->doubleValueAt(QStringLiteral("success"), 42), 1.0);
+    if (byTab) {
+        QCOMPARE(theirs.table()->count(), sameFile ? 100 : 40);
+        const FaceDetectionCSV stored(source + QStringLiteral(".sorvex.csv"));
+        QCOMPARE(stored.doubleValuesAt(QStringLiteral("happy")),
+                 theirs.table()->doubleValuesAt(QStringLiteral("happy")));
+    }
+    if (!(byTab && sameFile))
+        QCOMPARE(fileBytes(results), before);
 }
 
-void TestAnalysisTab::followingTabKeepsAnotherTabsRecalculation()
+void TestAnalysisTab::otherTabKeepsOutOfARecalculation()
 {
     writeTable(m_video, 100);
     const QString other = m_dir.filePath(QStringLiteral("other-follow.mp4"));
@@ -441,9 +490,8 @@ void TestAnalysisTab::followingTabKeepsAnotherTabsRecalculation()
     QVERIFY(testsupport::waitForCount(finished, 1));
     // The end of the job, posted to both tabs before the spy heard it.
     QCoreApplication::processEvents();
-    // The other tab followed the worker to the video; its copy of the table is the one from
-    // before the recalculation and must not replace the recalculated file.
-    QCOMPARE(theirs.title(), m_video);
+    // The other tab stays on its own video; the recalculated file is the recalculating tab's.
+    QCOMPARE(theirs.title(), other);
     const QList<double> recalculated = mine.table()->doubleValuesAt(QStringLiteral("happy"));
     QVERIFY(recalculated != stored);
     const QString results = m_video + QStringLiteral(".sorvex.csv");
