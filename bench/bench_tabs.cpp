@@ -9,6 +9,8 @@
 #include "sorvexmainwindow.h"
 #include "sorvexmodel.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -135,6 +137,9 @@ int runTabs(const QStringList &args)
         err << "tabs: cannot copy " << video << "\n";
         return 1;
     }
+    // The model starts the live feed, which writes "listerner.ini" into the working folder:
+    // make that the program's own, as start-up does.
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
     warmUp(warm);
     const double secondsAlone = timeAnalysis(alone, {});
     const double secondsWith = timeAnalysis(with, sources);

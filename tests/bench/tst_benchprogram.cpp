@@ -83,6 +83,9 @@ void TestBenchProgram::leavesNoFeedSettingsInTheCallersFolder_data()
     QTest::newRow("open") << QStringList { QStringLiteral("open") };
     QTest::newRow("camera") << QStringList { QStringLiteral("camera"), QStringLiteral("0.5") };
     QTest::newRow("batch") << QStringList { QStringLiteral("batch"), QStringLiteral("videos") };
+    QTest::newRow("tabs") << QStringList { QStringLiteral("tabs"),
+                                           QStringLiteral("videos/noface.mp4"),
+                                           QStringLiteral("1") };
 }
 
 // The benches that build views start the live feed, which writes its settings file into the
