@@ -20,11 +20,21 @@ namespace {
 const QColor gapColor(0x99, 0x99, 0x99);
 const QColor intervalColor(0x11, 0x55, 0x99);
 
-// Below one pixel per frame most frames' rectangles hold no pixel centre and fill nothing;
-// skipping them before any painter call keeps a zoomed-out paint of a long table cheap.
-bool coversAPixel(float x, float width)
+// The pixel columns [left, right) that a frame's rectangle fills. Qt's raster fill rounds
+// both edges to whole pixels, so below one pixel per frame a frame fills one column or none.
+// The frames that fill none are skipped before any painter call, which keeps a zoomed-out
+// paint of a long table cheap, and the others are drawn on exactly their columns.
+struct Columns
 {
-    return width >= 1.0f || std::ceil(x - 0.5f) + 0.5f < x + width;
+    int left;
+    int right;
+    bool isEmpty() const { return right <= left; }
+    qreal width() const { return qreal(right - left); }
+};
+
+Columns filledColumns(float x, float width)
+{
+    return { qRound(double(x)), qRound(double(x) + double(width)) };
 }
 
 bool isInside(int value, int low, int high)
@@ -289,25 +299,26 @@ bool EmotionsPanelWidget::drawRow(QPainter &painter, GraphicData *row, float top
     const int end = qMin(values->size(), lastFrame);
     float x = 0;
     for (int i = qMax(firstFrame, 0); i < end; ++i, x += m_pixelsPerFrame) {
-        if (!coversAPixel(x, m_pixelsPerFrame))
+        const Columns columns = filledColumns(x, m_pixelsPerFrame);
+        if (columns.isEmpty())
             continue;
         const int value = values->at(i);
         if (value == GraphicData::gap) {
-            painter.fillRect(QRectF(x, top, m_pixelsPerFrame, pitch()), gapColor);
+            painter.fillRect(QRectF(columns.left, top, columns.width(), pitch()), gapColor);
             continue;
         }
         // Values outside the row's range stay inside the row.
         const float f = qBound(0.0f, float(value - row->min) / range, 1.0f);
         if (m_viewAsGraphic) {
             const float valueY = (1.0f - f) * plotHeight;
-            painter.fillRect(QRectF(x, plotTop + qMin(valueY, zeroY), m_pixelsPerFrame,
+            painter.fillRect(QRectF(columns.left, plotTop + qMin(valueY, zeroY), columns.width(),
                                     std::fabs(valueY - zeroY)),
                              row->color);
         } else {
             // The cell's opacity as the colour's alpha: no painter state change per frame.
             QColor cell = row->color;
             cell.setAlphaF(qreal(f) * cell.alphaF());
-            painter.fillRect(QRectF(x, plotTop, m_pixelsPerFrame, plotHeight), cell);
+            painter.fillRect(QRectF(columns.left, plotTop, columns.width(), plotHeight), cell);
         }
     }
     return filled;
