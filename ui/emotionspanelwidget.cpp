@@ -5,6 +5,8 @@
 #include "sorvexsettings.h"
 #include "texthelper.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDebug>
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -450,6 +452,8 @@ void EmotionsPanelWidget::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
     m_pressed = true;
     m_rightDrag = event->button() == Qt::RightButton;
+    m_pressPos = event->pos();
+    m_dragged = false;
     const int frame = frameAt(event->pos().x());
     if (m_rightDrag) {
         if (!isInside(frame, m_selectionStart, m_selectionEnd)) {
@@ -471,6 +475,8 @@ void EmotionsPanelWidget::mouseMoveEvent(QMouseEvent *event)
     QWidget::mouseMoveEvent(event);
     if (!m_pressed)
         return;
+    if ((event->pos() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        m_dragged = true;
     const int frame = frameAt(event->pos().x());
     if (m_rightDrag) {
         m_selectionEnd = frame;
@@ -484,6 +490,7 @@ void EmotionsPanelWidget::mouseMoveEvent(QMouseEvent *event)
 void EmotionsPanelWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
+    const bool rightClick = m_rightDrag && !m_dragged;
     if (m_rightDrag) {
         const int frame = frameAt(event->pos().x());
         if (frame != m_selectionStart && !isInside(frame, m_selectionStart, m_selectionEnd)) {
@@ -494,10 +501,20 @@ void EmotionsPanelWidget::mouseReleaseEvent(QMouseEvent *event)
     }
     m_pressed = false;
     m_rightDrag = false;
+    m_dragged = false;
+    // The menu of a right click comes here, once the button is up; a right drag makes an
+    // interval instead.
+    if (rightClick && contextMenuPolicy() == Qt::CustomContextMenu)
+        emit customContextMenuRequested(event->pos());
 }
 
 bool EmotionsPanelWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    // Under X11 the mouse's context-menu request comes with the right press; a menu opened
+    // then takes the mouse, and the drag never reaches the panel. The release shows it.
+    if (watched == this && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse)
+        return true;
     if (watched != this || event->type() != QEvent::Wheel)
         return QWidget::eventFilter(watched, event);
     auto *wheel = static_cast<QWheelEvent *>(event);

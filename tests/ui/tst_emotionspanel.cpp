@@ -64,6 +64,8 @@ private slots:
     void rightDragEmitsTheInterval();
     void rightPressInsideKeepsTheInterval();
     void leftClickClearsTheInterval();
+    void contextMenuAtRelease_data();
+    void contextMenuAtRelease();
     void selectionButtonsSurviveStepping();
     void gapStopsTheValueLabels();
     void screenshot();
@@ -382,6 +384,54 @@ void TestEmotionsPanel::leftClickClearsTheInterval()
         QCOMPARE(m_panel->selectionStart(), -1);
         QCOMPARE(m_panel->selectionEnd(), -1);
     }
+}
+
+void TestEmotionsPanel::contextMenuAtRelease_data()
+{
+    // Mouse input through the panel's window, as the platform delivers it: under X11 a right
+    // press also brings the context-menu request. Frames are 4 px wide; -1 is no move.
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("move");
+    QTest::addColumn<int>("release");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::newRow("right click") << true << 40 << -1 << 40 << 1 << 40 << -1;
+    QTest::newRow("right drag") << true << 40 << 20 << 10 << 0 << 40 << 10;
+    QTest::newRow("right drag back to its start") << true << 40 << 20 << 40 << 0 << 40 << 40;
+    QTest::newRow("left click") << false << 40 << -1 << 40 << 0 << -1 << -1;
+}
+
+void TestEmotionsPanel::contextMenuAtRelease()
+{
+    QFETCH(bool, right);
+    const Qt::MouseButton button = right ? Qt::RightButton : Qt::LeftButton;
+    QFETCH(int, press);
+    QFETCH(int, move);
+    QFETCH(int, release);
+    m_rows << new GraphicData(QString(), framesFrom(0, 100), 0, 100, QString(), blue);
+    m_panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    showPanel(100);
+    QWindow *window = m_panel->windowHandle();
+    QVERIFY(window);
+    QSignalSpy menus(m_panel, &QWidget::customContextMenuRequested);
+    const auto at = [](int frame) {
+        return QPoint(frame * 4 + 1, 40);
+    };
+    QTest::mousePress(window, button, Qt::NoModifier, at(press));
+    QCOMPARE(menus.count(), 0);
+    if (move >= 0)
+        QTest::mouseMove(window, at(move));
+    QTest::mouseRelease(window, button, Qt::NoModifier, at(release));
+    QFETCH(int, requests);
+    QCOMPARE(menus.count(), requests);
+    if (requests)
+        QCOMPARE(menus.first().first().toPoint(), at(release));
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QCOMPARE(m_panel->selectionStart(), start);
+    QCOMPARE(m_panel->selectionEnd(), end);
 }
 
 void TestEmotionsPanel::selectionButtonsSurviveStepping()
