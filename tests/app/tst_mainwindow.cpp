@@ -107,6 +107,16 @@ bool writeFile(const QString &path, const QByteArray &content = "x")
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// A source that gives a frame: a one-frame video, or a face photograph for an image name.
+bool writeMedia(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "png" || suffix == "jpg" || suffix == "jpeg" || suffix == "bmp")
+        return QFile::copy(testsupport::fixture("faces/a_neutral.jpg"), path);
+    return testsupport::runFfmpeg({ "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v",
+                                    "1", "-pix_fmt", "yuv420p", path });
+}
+
 } // namespace
 
 class TestMainWindow final : public QObject
@@ -277,7 +287,8 @@ void TestMainWindow::drops()
     const QString image = base + "/photo.Png";
     const QString text = base + "/notes.txt";
     const QString images = folder("drops/frames");
-    QVERIFY(writeFile(video) && writeFile(image) && writeFile(text));
+    QVERIFY(writeMedia(video) && writeMedia(image) && writeFile(text));
+    QVERIFY(writeMedia(images + "/001.jpg"));
 
     drop(window, { QUrl::fromLocalFile(text) });
     QCOMPARE(window.tabWidget()->count(), 1);
@@ -705,14 +716,16 @@ void TestMainWindow::tabLabels()
     const QString path = base + "/" + name;
     SorvexMainWindow window;
     if (kind == "file") {
-        QVERIFY(writeFile(path));
+        QVERIFY(writeMedia(path));
         window.openSource(path);
     } else {
         QVERIFY(QDir().mkpath(path));
-        if (kind == "project")
+        if (kind == "project") {
             window.openProject(path);
-        else
+        } else {
+            QVERIFY(writeMedia(path + "/001.jpg"));
             window.openSource(path);
+        }
     }
     QCOMPARE(window.tabWidget()->count(), 2);
     const QString text = window.tabWidget()->tabText(1);
@@ -812,7 +825,7 @@ void TestMainWindow::labelAndEditorScreenshots()
     const QString project = base + QString::fromUtf8("/Проект & тест 1");
     const QString versioned = base + "/My project v2.0";
     const QString video = base + QString::fromUtf8("/клип & видео.mkv");
-    QVERIFY(QDir().mkpath(project) && QDir().mkpath(versioned) && writeFile(video));
+    QVERIFY(QDir().mkpath(project) && QDir().mkpath(versioned) && writeMedia(video));
     QDir().mkpath(SORVEX_SCREENSHOT_DIR);
     AppLook::apply();
     for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
