@@ -112,8 +112,10 @@ void VideoAnalysisWidget::applyDefaultHeaders()
 {
     SorvexSettings *settings = SorvexSettings::instance();
     const QStringList known = defaultTitles() + GraphicsConfigurationWidget::npdTitles();
-    bool usable = settings->getVisibleHeaders() != QStringLiteral("empty");
-    if (usable) {
+    const QString stored = settings->getVisibleHeaders();
+    // The empty text is the user's choice of no rows at all.
+    bool usable = stored != QStringLiteral("empty");
+    if (usable && !stored.isEmpty()) {
         // Titles stored in another language match no row; then the defaults apply.
         usable = false;
         for (const QString &title : qAsConst(m_visibleHeaders))

@@ -129,6 +129,7 @@ private slots:
     void exportRefusesFolderNames();
     void graphGroupsStoredAndRestored();
     void unknownStoredTitlesFallBackToDefaults();
+    void untickingEveryRowPersists();
     void chooserOrderAndClick();
     void chooserWithoutCandidates();
     void chooserTimes();
@@ -585,10 +586,14 @@ void TestAnalysisTab::unknownStoredTitlesFallBackToDefaults()
     {
         QString stored;
         bool defaults;
+        QStringList kept;
     };
+    // The empty text is a choice too: every row unticked.
     for (const Case &c :
-         { Case { QStringLiteral("empty"), true }, Case { QStringLiteral("Angst;Freude;"), true },
-           Case { emotionDisplayName(0) + QLatin1Char(';'), false } }) {
+         { Case { QStringLiteral("empty"), true, {} },
+           Case { QStringLiteral("Angst;Freude;"), true, {} },
+           Case { emotionDisplayName(0) + QLatin1Char(';'), false, { emotionDisplayName(0) } },
+           Case { QString(), false, {} } }) {
         SorvexSettings::instance()->setVisibleHeaders(c.stored);
         VideoAnalysisWidget tab;
         const QStringList stored =
@@ -597,9 +602,29 @@ void TestAnalysisTab::unknownStoredTitlesFallBackToDefaults()
             QCOMPARE(stored, VideoAnalysisWidget::defaultTitles());
             QVERIFY(!stored.contains(GraphicsConfigurationWidget::npdTitles().first()));
         } else {
-            QCOMPARE(stored, QStringList { emotionDisplayName(0) });
+            QCOMPARE(stored, c.kept);
         }
     }
+}
+
+void TestAnalysisTab::untickingEveryRowPersists()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    writeTable(m_video, 100);
+    {
+        // The first tab stores the default rows; the dialog then unticks every group.
+        VideoAnalysisWidget first;
+        QVERIFY(first.open(m_video));
+        QVERIFY(!first.panel()->rows().isEmpty());
+        GraphicsConfigurationWidget dialog(true, true);
+        for (QCheckBox *group : dialog.groupBoxes())
+            group->setCheckState(Qt::Unchecked);
+    }
+    QCOMPARE(settings->getVisibleHeaders(), QString());
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    QVERIFY(tab.panel()->rows().isEmpty());
+    QCOMPARE(settings->getVisibleHeaders(), QString());
 }
 
 void TestAnalysisTab::chooserOrderAndClick()
