@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
@@ -128,6 +129,7 @@ private slots:
     void init();
 
     void resources();
+    void flatButtonsHaveNoBox();
     void startPageAlone();
     void menuBarPerTab();
     void closeFindsTabByWidget();
@@ -191,11 +193,12 @@ QString TestMainWindow::folder(const QString &name)
 
 void TestMainWindow::resources()
 {
-    for (const char *path : { ":/icons/folder.svg", ":/icons/camera.svg", ":/icons/settings.svg",
-                              ":/images/folder-outline.svg", ":/images/image-outline.svg",
-                              ":/images/file-video-outline.svg", ":/images/folder-open-outline.svg",
-                              ":/images/video.svg", ":/images/history.svg",
-                              ":/images/filmstrip.svg", ":/images/icon-folder.svg" })
+    for (const char *path :
+         { ":/icons/folder.svg", ":/icons/camera.svg", ":/icons/settings.svg",
+           ":/icons/check_circle.svg", ":/images/folder-outline.svg", ":/images/image-outline.svg",
+           ":/images/file-video-outline.svg", ":/images/folder-open-outline.svg",
+           ":/images/video.svg", ":/images/history.svg", ":/images/filmstrip.svg",
+           ":/images/icon-folder.svg" })
         QVERIFY2(!QIcon(path).pixmap(24, 24).isNull(), path);
     const QPixmap splash(":/images/sorvex3-splash.png");
     QCOMPARE(splash.size(), QSize(300, 320));
@@ -208,6 +211,44 @@ void TestMainWindow::resources()
     QVERIFY(QFontDatabase().families().contains("Roboto Condensed"));
     QCOMPARE(QApplication::font().family(), QString("Roboto Condensed"));
     QVERIFY(qApp->styleSheet().contains("#333333"));
+}
+
+void TestMainWindow::flatButtonsHaveNoBox()
+{
+    AppLook::apply();
+    QWidget area;
+    area.setAutoFillBackground(true);
+    QPalette white = area.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    area.setPalette(white);
+    auto *layout = new QHBoxLayout(&area);
+    auto *plain = new QPushButton("Start", &area);
+    auto *empty = new QPushButton(&area);
+    empty->setFlat(true);
+    // The low-accuracy notice: a flat button with its own red text.
+    auto *notice = new QPushButton("Low accuracy", &area);
+    notice->setFlat(true);
+    notice->setStyleSheet("QPushButton { color:red }");
+    for (QPushButton *button : { plain, empty, notice })
+        layout->addWidget(button);
+    area.resize(400, 60);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const QImage image = area.grab().toImage();
+    const auto at = [&image](QPushButton *button, int x, int y) {
+        return image.pixelColor(button->geometry().topLeft() + QPoint(x, y));
+    };
+    // A corner of each button, clear of its text.
+    QVERIFY2(at(plain, 3, 3).lightness() < 100, qPrintable(at(plain, 3, 3).name()));
+    QVERIFY2(at(empty, 3, 3).lightness() > 240, qPrintable(at(empty, 3, 3).name()));
+    QVERIFY2(at(notice, 2, 2).lightness() > 240, qPrintable(at(notice, 2, 2).name()));
+    bool red = false;
+    for (int x = 0; x < notice->width() && !red; ++x)
+        for (int y = 0; y < notice->height() && !red; ++y) {
+            const QColor c = at(notice, x, y);
+            red = c.red() > 180 && c.green() < 120 && c.blue() < 120;
+        }
+    QVERIFY(red);
 }
 
 void TestMainWindow::startPageAlone()
