@@ -1,12 +1,14 @@
 #include "afeprocessingthread.h"
 #include "benchregistry.h"
 #include "emotionspanelwidget.h"
+#include "emotionvocabulary.h"
 #include "graphicdata.h"
 #include "sorvexsettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QWheelEvent>
 
@@ -18,6 +20,10 @@
 // Paints the emotions panel with the default rows (six emotions, the AUs, three head angles)
 // over a table of ROWS frames, at full zoom-out and at zoom 1, and reports the slowest of a
 // few paints of each. A frame at 60 Hz leaves 16 ms.
+//
+// filled is the share of the pixel columns of the six emotion rows that show a bar, at the
+// default zoom of a panel 1,000 px wide, when every frame has a value: a long table must not
+// leave columns blank.
 namespace {
 
 std::vector<std::unique_ptr<GraphicData>> defaultRows(int frames)
@@ -37,6 +43,51 @@ std::vector<std::unique_ptr<GraphicData>> defaultRows(int frames)
             QStringLiteral("%"), QColor(0x11, 0x55, 0x99)));
     }
     return rows;
+}
+
+// The six emotion rows in their colours, a value well above the zero line at every frame.
+std::vector<std::unique_ptr<GraphicData>> emotionRows(int frames)
+{
+    std::vector<std::unique_ptr<GraphicData>> rows;
+    for (int r = 0; r < emotionCount; ++r) {
+        QList<int> values;
+        values.reserve(frames);
+        for (int i = 0; i < frames; ++i)
+            values << int(60 + 40 * std::sin(i / (5.0 + r)));
+        rows.push_back(std::make_unique<GraphicData>(QString(), values, 0, 100, QString(),
+                                                     emotionColors.at(size_t(r))));
+    }
+    return rows;
+}
+
+double filledShare(int frames)
+{
+    auto rows = emotionRows(frames);
+    EmotionsPanelWidget panel;
+    for (const auto &row : rows)
+        panel.addData(row.get());
+    // Every emotion row fits below the ruler.
+    panel.resize(
+        1000, 40 + emotionCount * panel.rowHeight() + panel.horizontalBar()->sizeHint().height());
+    panel.setTimelineMode(true, 25);
+    panel.setFrameCount(frames);
+    QImage image(panel.size(), QImage::Format_ARGB32_Premultiplied);
+    panel.render(&image);
+    const QRect area = panel.drawingArea();
+    int filled = 0;
+    for (int x = 0; x < area.width(); ++x) {
+        for (const auto &row : rows) {
+            const QRgb colour = row->color.rgb();
+            for (int y = 0; y < area.height(); ++y) {
+                if (image.pixel(x, y) == colour) {
+                    ++filled;
+                    break;
+                }
+            }
+        }
+    }
+    const int columns = area.width() * int(rows.size());
+    return columns > 0 ? double(filled) / columns : 0.0;
 }
 
 double slowestPaintMs(EmotionsPanelWidget &panel, QImage &target)
@@ -83,7 +134,8 @@ int runPanel(const QStringList &args)
     const double in = slowestPaintMs(panel, target);
     QTextStream(stdout) << "panel rows=" << frames
                         << " paint_ms_out=" << QString::number(out, 'f', 2)
-                        << " paint_ms_in=" << QString::number(in, 'f', 2) << "\n";
+                        << " paint_ms_in=" << QString::number(in, 'f', 2)
+                        << " filled=" << QString::number(filledShare(frames), 'f', 3) << "\n";
     return 0;
 }
 

@@ -80,6 +80,8 @@ BatchProcessingWidget::BatchProcessingWidget(AfeProcessingThread *worker,
     setTitle(projectPath);
     buildLayout();
     connectWorker();
+    connect(SorvexSettings::instance(), &SorvexSettings::changedBatchToOneFile, this,
+            &BatchProcessingWidget::updateStartButton);
     rebuildVideoList();
     updateStartButton();
     if (QDir(projectPath).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot) &&
@@ -491,20 +493,21 @@ void BatchProcessingWidget::mergeTables()
     if (QFile::exists(overall))
         return;
     FaceDetectionCSV target(overall);
-    const QStringList files =
-        QDir(m_projectPath).entryList({ QStringLiteral("*.csv") }, QDir::Files, QDir::NoSort);
     int frame = 0;
-    for (const QString &file : files) {
-        if (file == QLatin1String("overall.csv"))
+    // The tables lie beside their videos, each in its own subfolder once imported.
+    for (const QString &video : scanVideos(m_projectPath)) {
+        if (!QFile::exists(tablePath(video)))
             continue;
-        const FaceDetectionCSV source(m_projectPath + QLatin1Char('/') + file);
+        const FaceDetectionCSV source(tablePath(video));
         for (int row = 0; row < source.count(); ++row) {
             FaceDetection detection = source.detectionAt(row);
             detection.frame = frame++;
             target.setDetection(detection, true);
         }
     }
-    target.save(overall, true);
+    // An empty merge is not written: the file, once there, is never rebuilt.
+    if (frame > 0)
+        target.save(overall, true);
 }
 
 QString BatchProcessingWidget::startFolder() const

@@ -70,7 +70,8 @@ public slots:
     void showVideo(const QString &path);
     void recalculate(const QString &path);
     void removeVideo(const QString &path);
-    // Merges the tables directly in the project folder into "overall.csv", unless it exists.
+    // Merges the tables of the project's videos, in the listing order, into "overall.csv",
+    // unless it exists; written only when some table has rows.
     void mergeTables();
 
 protected:

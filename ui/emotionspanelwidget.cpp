@@ -5,6 +5,8 @@
 #include "sorvexsettings.h"
 #include "texthelper.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDebug>
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -20,11 +22,21 @@ namespace {
 const QColor gapColor(0x99, 0x99, 0x99);
 const QColor intervalColor(0x11, 0x55, 0x99);
 
-// Below one pixel per frame most frames' rectangles hold no pixel centre and fill nothing;
-// skipping them before any painter call keeps a zoomed-out paint of a long table cheap.
-bool coversAPixel(float x, float width)
+// The pixel columns [left, right) that a frame's rectangle fills. Qt's raster fill rounds
+// both edges to whole pixels, so below one pixel per frame a frame fills one column or none.
+// The frames that fill none are skipped before any painter call, which keeps a zoomed-out
+// paint of a long table cheap, and the others are drawn on exactly their columns.
+struct Columns
 {
-    return width >= 1.0f || std::ceil(x - 0.5f) + 0.5f < x + width;
+    int left;
+    int right;
+    bool isEmpty() const { return right <= left; }
+    qreal width() const { return qreal(right - left); }
+};
+
+Columns filledColumns(float x, float width)
+{
+    return { qRound(double(x)), qRound(double(x) + double(width)) };
 }
 
 bool isInside(int value, int low, int high)
@@ -289,25 +301,26 @@ bool EmotionsPanelWidget::drawRow(QPainter &painter, GraphicData *row, float top
     const int end = qMin(values->size(), lastFrame);
     float x = 0;
     for (int i = qMax(firstFrame, 0); i < end; ++i, x += m_pixelsPerFrame) {
-        if (!coversAPixel(x, m_pixelsPerFrame))
+        const Columns columns = filledColumns(x, m_pixelsPerFrame);
+        if (columns.isEmpty())
             continue;
         const int value = values->at(i);
         if (value == GraphicData::gap) {
-            painter.fillRect(QRectF(x, top, m_pixelsPerFrame, pitch()), gapColor);
+            painter.fillRect(QRectF(columns.left, top, columns.width(), pitch()), gapColor);
             continue;
         }
         // Values outside the row's range stay inside the row.
         const float f = qBound(0.0f, float(value - row->min) / range, 1.0f);
         if (m_viewAsGraphic) {
             const float valueY = (1.0f - f) * plotHeight;
-            painter.fillRect(QRectF(x, plotTop + qMin(valueY, zeroY), m_pixelsPerFrame,
+            painter.fillRect(QRectF(columns.left, plotTop + qMin(valueY, zeroY), columns.width(),
                                     std::fabs(valueY - zeroY)),
                              row->color);
         } else {
             // The cell's opacity as the colour's alpha: no painter state change per frame.
             QColor cell = row->color;
             cell.setAlphaF(qreal(f) * cell.alphaF());
-            painter.fillRect(QRectF(x, plotTop, m_pixelsPerFrame, plotHeight), cell);
+            painter.fillRect(QRectF(columns.left, plotTop, columns.width(), plotHeight), cell);
         }
     }
     return filled;
@@ -439,6 +452,8 @@ void EmotionsPanelWidget::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
     m_pressed = true;
     m_rightDrag = event->button() == Qt::RightButton;
+    m_pressPos = event->pos();
+    m_dragged = false;
     const int frame = frameAt(event->pos().x());
     if (m_rightDrag) {
         if (!isInside(frame, m_selectionStart, m_selectionEnd)) {
@@ -460,6 +475,8 @@ void EmotionsPanelWidget::mouseMoveEvent(QMouseEvent *event)
     QWidget::mouseMoveEvent(event);
     if (!m_pressed)
         return;
+    if ((event->pos() - m_pressPos).manhattanLength() >= QApplication::startDragDistance())
+        m_dragged = true;
     const int frame = frameAt(event->pos().x());
     if (m_rightDrag) {
         m_selectionEnd = frame;
@@ -473,6 +490,7 @@ void EmotionsPanelWidget::mouseMoveEvent(QMouseEvent *event)
 void EmotionsPanelWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     QWidget::mouseReleaseEvent(event);
+    const bool rightClick = m_rightDrag && !m_dragged;
     if (m_rightDrag) {
         const int frame = frameAt(event->pos().x());
         if (frame != m_selectionStart && !isInside(frame, m_selectionStart, m_selectionEnd)) {
@@ -483,10 +501,20 @@ void EmotionsPanelWidget::mouseReleaseEvent(QMouseEvent *event)
     }
     m_pressed = false;
     m_rightDrag = false;
+    m_dragged = false;
+    // The menu of a right click comes here, once the button is up; a right drag makes an
+    // interval instead.
+    if (rightClick && contextMenuPolicy() == Qt::CustomContextMenu)
+        emit customContextMenuRequested(event->pos());
 }
 
 bool EmotionsPanelWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    // Under X11 the mouse's context-menu request comes with the right press; a menu opened
+    // then takes the mouse, and the drag never reaches the panel. The release shows it.
+    if (watched == this && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Mouse)
+        return true;
     if (watched != this || event->type() != QEvent::Wheel)
         return QWidget::eventFilter(watched, event);
     auto *wheel = static_cast<QWheelEvent *>(event);

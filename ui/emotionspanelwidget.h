@@ -10,7 +10,8 @@ class QScrollBar;
 // The time line of the analysis views: a stack of graph rows over a common frame axis, per
 // frame a bar from the row's zero line (graph view) or a cell whose opacity is the value
 // (heat view), under a ruler in seconds or frames. A left click picks a frame, a right drag
-// an interval; the row values there are reported as signals. The wheel scrolls the rows,
+// an interval; the row values there are reported as signals. A right click that does not
+// drag asks for the context menu when the button is released. The wheel scrolls the rows,
 // with Ctrl it zooms the frame axis and with Shift the row height.
 //
 // Only the visible rows and frames are painted, one rectangle per frame, so long tables
@@ -104,6 +105,10 @@ private:
     uchar m_pointsToSmooth = 3;
     bool m_pressed = false;
     bool m_rightDrag = false;
+    // Where the button went down, and whether the pointer has left it since: a right click
+    // that did not drag asks for the context menu at its release.
+    QPoint m_pressPos;
+    bool m_dragged = false;
     bool m_timelineIsTime = false;
     double m_fps = 0;
 };

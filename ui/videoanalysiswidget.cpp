@@ -112,8 +112,10 @@ void VideoAnalysisWidget::applyDefaultHeaders()
 {
     SorvexSettings *settings = SorvexSettings::instance();
     const QStringList known = defaultTitles() + GraphicsConfigurationWidget::npdTitles();
-    bool usable = settings->getVisibleHeaders() != QStringLiteral("empty");
-    if (usable) {
+    const QString stored = settings->getVisibleHeaders();
+    // The empty text is the user's choice of no rows at all.
+    bool usable = stored != QStringLiteral("empty");
+    if (usable && !stored.isEmpty()) {
         // Titles stored in another language match no row; then the defaults apply.
         usable = false;
         for (const QString &title : qAsConst(m_visibleHeaders))
@@ -174,9 +176,20 @@ void VideoAnalysisWidget::connectControls()
                              &VideoAnalysisWidget::exportFragments);
 }
 
+bool VideoAnalysisWidget::givesAFrame(const QString &path)
+{
+    ExactFrameReader reader(path);
+    cv::Mat frame;
+    return reader.isOpened() && reader.read(0, frame);
+}
+
 bool VideoAnalysisWidget::open(const QString &path)
 {
     m_playTimer->stop();
+    // Refused before the base's opening reaches the shared worker, which would end the job
+    // of another tab: a text file named .mp4 or a folder without images shows nothing.
+    if (!givesAFrame(path))
+        return false;
     m_faceProvider->setSource(path, QFileInfo(path).fileName());
     const int frames = m_faceProvider->frameCount();
     setSourceFrames(frames, m_faceProvider->fps());
@@ -215,9 +228,13 @@ void VideoAnalysisWidget::openCompanions(const QString &path)
     const QString screen = base + QStringLiteral("_1.") + info.suffix();
     const bool hasScreen = info.isFile() && QFileInfo(screen).isFile();
     m_screenViewer->setVisible(hasScreen);
-    if (hasScreen && m_screenProvider->setSource(screen, QFileInfo(screen).fileName())) {
-        m_screenFrameCount = m_screenProvider->frameCount();
-        m_screenSize = ExactFrameReader(screen).frameSize();
+    if (hasScreen) {
+        // A screen video that cannot be decoded has no frames and no size; the gaze table
+        // still gives its rows and overlays.
+        if (m_screenProvider->setSource(screen, QFileInfo(screen).fileName())) {
+            m_screenFrameCount = m_screenProvider->frameCount();
+            m_screenSize = ExactFrameReader(screen).frameSize();
+        }
         const QString eye = path + QStringLiteral("_et.csv");
         if (QFileInfo::exists(eye)) {
             m_eyeTable = new NumericTableCSV;

@@ -35,6 +35,8 @@ public:
     explicit VideoAnalysisWidget(QWidget *parent = nullptr);
     ~VideoAnalysisWidget() override;
 
+    // Opens a video or an image folder; false, before anything else happens, when the frame
+    // reader finds no frame in it.
     bool open(const QString &path) override;
     void rebuildGraphs() override;
 
@@ -49,6 +51,8 @@ public:
     int screenFrameCount() const { return m_screenFrameCount; }
     // The visible set when the setting holds no usable choice: every title but the NPD ones.
     static QStringList defaultTitles();
+    // Whether the frame reader opens path and finds its first frame there.
+    static bool givesAFrame(const QString &path);
     // A name that can be a folder inside the export folder: no separators, not "." or "..".
     static bool isUsableFragmentName(const QString &name);
 

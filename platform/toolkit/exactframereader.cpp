@@ -30,20 +30,62 @@ bool ExactFrameReader::open(const QString &path)
     const QFileInfo info(path);
     if (info.isDir() || isImageFile(info))
         return openImages(path);
+    m_path = path;
+    return openCapture();
+}
+
+bool ExactFrameReader::openCapture()
+{
     try {
-        if (!m_capture.open(path.toStdString(), cv::CAP_FFMPEG))
+        if (!m_capture.open(m_path.toStdString(), cv::CAP_FFMPEG))
             return false;
-        m_path = path;
         // The header's count, which may be anything: one that is no frame count at all
         // (negative, or past what an int holds, such as 2^32 - 1) reads as 0, not known.
         const double count = m_capture.get(cv::CAP_PROP_FRAME_COUNT);
         m_count = count >= 0 && count <= std::numeric_limits<int>::max() ? int(count) : 0;
     } catch (const cv::Exception &e) {
-        qDebug() << "ExactFrameReader: cannot open" << path << e.what();
+        qDebug() << "ExactFrameReader: cannot open" << m_path << e.what();
         m_capture.release();
         return false;
     }
+    m_next = 0;
+    m_positionUnknown = false;
     return true;
+}
+
+bool ExactFrameReader::reopenAt(int index)
+{
+    try {
+        m_capture.release();
+    } catch (const cv::Exception &) { }
+    if (!openCapture())
+        return false;
+    return skipTo(index);
+}
+
+bool ExactFrameReader::skipTo(int index)
+{
+    m_positionUnknown = true;
+    for (; m_next < index; ++m_next) {
+        if (!m_capture.grab()) {
+            // The frames end before the index: a later request past them fails at once.
+            m_decodableEnd = m_next;
+            return false;
+        }
+    }
+    m_positionUnknown = false;
+    return true;
+}
+
+bool ExactFrameReader::readInOrder(cv::Mat &frame)
+{
+    if (!m_capture.read(frame)) {
+        m_positionUnknown = true;
+        frame.release();
+        return false;
+    }
+    ++m_next;
+    return !frame.empty();
 }
 
 bool ExactFrameReader::openImages(const QString &path)
@@ -72,10 +114,11 @@ void ExactFrameReader::release()
 {
     m_images.clear();
     m_imageSize = QSize();
+    m_path.clear();
+    m_decodableEnd = -1;
     try {
         m_capture.release();
     } catch (const cv::Exception &) { }
-    m_path.clear();
     m_next = 0;
     m_count = 0;
     m_positionUnknown = false;
@@ -120,47 +163,41 @@ bool ExactFrameReader::read(int index, cv::Mat &frame)
         m_next = index + 1;
         return !frame.empty();
     }
+    if (m_decodableEnd >= 0 && index >= m_decodableEnd)
+        return false;
     try {
-        if (index != m_next || m_positionUnknown) {
-            const bool fromStart = index < m_next || m_positionUnknown;
-            // After a failed read the decoder's position is not known: seek again.
-            m_positionUnknown = true;
-            if (m_count == 0 ? !readForwardTo(index, fromStart)
-                             : !m_capture.set(cv::CAP_PROP_POS_FRAMES, index))
-                return false;
+        if (index == m_next && !m_positionUnknown)
+            return readInOrder(frame);
+        // A seek back to frame 0 is placed by the header, which may miss it (a one-frame
+        // file reads nothing after it): the capture opened again starts there for sure.
+        if (index == 0)
+            return reopenAt(0) && readInOrder(frame);
+        // Without a frame count OpenCV places every seek at frame 0 and hands back what the
+        // decoder makes of the stream from there, a grey picture: the frame is reached by
+        // reading up to it, from where the capture stands when that lies before it.
+        if (m_count == 0) {
+            const bool ahead = index > m_next && !m_positionUnknown;
+            return (ahead ? skipTo(index) : reopenAt(index)) && readInOrder(frame);
+        }
+        // After a failed read the decoder's position is not known: seek again.
+        m_positionUnknown = true;
+        if (m_capture.set(cv::CAP_PROP_POS_FRAMES, index)) {
             m_next = index;
             m_positionUnknown = false;
+            if (readInOrder(frame))
+                return true;
         }
-        if (!m_capture.read(frame)) {
-            m_positionUnknown = true;
-            frame.release();
+        // The seek found nothing there: read forward from the start, within the header's
+        // count, so that a request past the end does not decode the whole file.
+        if (m_count > 0 && index >= m_count)
             return false;
-        }
-        ++m_next;
+        return reopenAt(index) && readInOrder(frame);
     } catch (const cv::Exception &e) {
         qDebug() << "ExactFrameReader: cannot read frame" << index << e.what();
         m_positionUnknown = true;
         frame.release();
         return false;
     }
-    return !frame.empty();
-}
-
-// Without a frame count OpenCV places every seek at frame 0 and hands back what the decoder
-// makes of the stream from there, a grey picture: the frame is reached by reading up to it.
-bool ExactFrameReader::readForwardTo(int index, bool fromStart)
-{
-    if (fromStart) {
-        m_capture.release();
-        if (!m_capture.open(m_path.toStdString(), cv::CAP_FFMPEG))
-            return false;
-        m_next = 0;
-    }
-    for (; m_next < index; ++m_next) {
-        if (!m_capture.grab())
-            return false;
-    }
-    return true;
 }
 
 bool ExactFrameReader::readNext(cv::Mat &frame)

@@ -11,7 +11,9 @@
 // With the FFmpeg backend of OpenCV, setting CAP_PROP_POS_FRAMES to p and then calling
 // retrieve() hands back frame p-1 (or a stale frame for p = 0 after earlier reads), while
 // a seek followed by read() is exact. Every place that fetches "the frame at p" goes
-// through this class: it seeks only when p is not the next frame, then reads.
+// through this class: it seeks only when p is not the next frame, then reads. A rewind to
+// frame 0, and a read that fails after a seek, open the capture again and read forward
+// instead: in a short file a seek can land past the last frame.
 //
 // An image folder (its image files in name order) and a single image file read the same
 // way, one image per frame, at one frame per second.
@@ -45,13 +47,20 @@ public:
 
 private:
     bool openImages(const QString &path);
-    bool readForwardTo(int index, bool fromStart);
+    bool openCapture();
+    // Opens the capture again and decodes forward until index is the next frame.
+    bool reopenAt(int index);
+    // Decodes forward from the next frame until index is the next frame.
+    bool skipTo(int index);
+    bool readInOrder(cv::Mat &frame);
 
-    cv::VideoCapture m_capture;
     QString m_path;
+    cv::VideoCapture m_capture;
     QStringList m_images;
     QSize m_imageSize;
     int m_next = 0;
     int m_count = 0;
     bool m_positionUnknown = false;
+    // The first index that reading forward found no frame for; -1 while none did.
+    int m_decodableEnd = -1;
 };

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
@@ -111,6 +112,16 @@ bool writeFile(const QString &path, const QByteArray &content = "x")
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+// A source that gives a frame: a one-frame video, or a face photograph for an image name.
+bool writeMedia(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "png" || suffix == "jpg" || suffix == "jpeg" || suffix == "bmp")
+        return QFile::copy(testsupport::fixture("faces/a_neutral.jpg"), path);
+    return testsupport::runFfmpeg({ "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v",
+                                    "1", "-pix_fmt", "yuv420p", path });
+}
+
 } // namespace
 
 class TestMainWindow final : public QObject
@@ -122,6 +133,7 @@ private slots:
     void init();
 
     void resources();
+    void flatButtonsHaveNoBox();
     void startPageAlone();
     void menuBarPerTab();
     void closeFindsTabByWidget();
@@ -186,11 +198,12 @@ QString TestMainWindow::folder(const QString &name)
 
 void TestMainWindow::resources()
 {
-    for (const char *path : { ":/icons/folder.svg", ":/icons/camera.svg", ":/icons/settings.svg",
-                              ":/images/folder-outline.svg", ":/images/image-outline.svg",
-                              ":/images/file-video-outline.svg", ":/images/folder-open-outline.svg",
-                              ":/images/video.svg", ":/images/history.svg",
-                              ":/images/filmstrip.svg", ":/images/icon-folder.svg" })
+    for (const char *path :
+         { ":/icons/folder.svg", ":/icons/camera.svg", ":/icons/settings.svg",
+           ":/icons/check_circle.svg", ":/images/folder-outline.svg", ":/images/image-outline.svg",
+           ":/images/file-video-outline.svg", ":/images/folder-open-outline.svg",
+           ":/images/video.svg", ":/images/history.svg", ":/images/filmstrip.svg",
+           ":/images/icon-folder.svg" })
         QVERIFY2(!QIcon(path).pixmap(24, 24).isNull(), path);
     const QPixmap splash(":/images/sorvex3-splash.png");
     QCOMPARE(splash.size(), QSize(300, 320));
@@ -203,6 +216,44 @@ void TestMainWindow::resources()
     QVERIFY(QFontDatabase().families().contains("Roboto Condensed"));
     QCOMPARE(QApplication::font().family(), QString("Roboto Condensed"));
     QVERIFY(qApp->styleSheet().contains("#333333"));
+}
+
+void TestMainWindow::flatButtonsHaveNoBox()
+{
+    AppLook::apply();
+    QWidget area;
+    area.setAutoFillBackground(true);
+    QPalette white = area.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    area.setPalette(white);
+    auto *layout = new QHBoxLayout(&area);
+    auto *plain = new QPushButton("Start", &area);
+    auto *empty = new QPushButton(&area);
+    empty->setFlat(true);
+    // The low-accuracy notice: a flat button with its own red text.
+    auto *notice = new QPushButton("Low accuracy", &area);
+    notice->setFlat(true);
+    notice->setStyleSheet("QPushButton { color:red }");
+    for (QPushButton *button : { plain, empty, notice })
+        layout->addWidget(button);
+    area.resize(400, 60);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const QImage image = area.grab().toImage();
+    const auto at = [&image](QPushButton *button, int x, int y) {
+        return image.pixelColor(button->geometry().topLeft() + QPoint(x, y));
+    };
+    // A corner of each button, clear of its text.
+    QVERIFY2(at(plain, 3, 3).lightness() < 100, qPrintable(at(plain, 3, 3).name()));
+    QVERIFY2(at(empty, 3, 3).lightness() > 240, qPrintable(at(empty, 3, 3).name()));
+    QVERIFY2(at(notice, 2, 2).lightness() > 240, qPrintable(at(notice, 2, 2).name()));
+    bool red = false;
+    for (int x = 0; x < notice->width() && !red; ++x)
+        for (int y = 0; y < notice->height() && !red; ++y) {
+            const QColor c = at(notice, x, y);
+            red = c.red() > 180 && c.green() < 120 && c.blue() < 120;
+        }
+    QVERIFY(red);
 }
 
 void TestMainWindow::startPageAlone()
@@ -282,7 +333,8 @@ void TestMainWindow::drops()
     const QString image = base + "/photo.Png";
     const QString text = base + "/notes.txt";
     const QString images = folder("drops/frames");
-    QVERIFY(writeFile(video) && writeFile(image) && writeFile(text));
+    QVERIFY(writeMedia(video) && writeMedia(image) && writeFile(text));
+    QVERIFY(writeMedia(images + "/001.jpg"));
 
     drop(window, { QUrl::fromLocalFile(text) });
     QCOMPARE(window.tabWidget()->count(), 1);
@@ -736,14 +788,16 @@ void TestMainWindow::tabLabels()
     const QString path = base + "/" + name;
     SorvexMainWindow window;
     if (kind == "file") {
-        QVERIFY(writeFile(path));
+        QVERIFY(writeMedia(path));
         window.openSource(path);
     } else {
         QVERIFY(QDir().mkpath(path));
-        if (kind == "project")
+        if (kind == "project") {
             window.openProject(path);
-        else
+        } else {
+            QVERIFY(writeMedia(path + "/001.jpg"));
             window.openSource(path);
+        }
     }
     QCOMPARE(window.tabWidget()->count(), 2);
     const QString text = window.tabWidget()->tabText(1);
@@ -843,7 +897,7 @@ void TestMainWindow::labelAndEditorScreenshots()
     const QString project = base + QString::fromUtf8("/Проект & тест 1");
     const QString versioned = base + "/My project v2.0";
     const QString video = base + QString::fromUtf8("/клип & видео.mkv");
-    QVERIFY(QDir().mkpath(project) && QDir().mkpath(versioned) && writeFile(video));
+    QVERIFY(QDir().mkpath(project) && QDir().mkpath(versioned) && writeMedia(video));
     QDir().mkpath(SORVEX_SCREENSHOT_DIR);
     AppLook::apply();
     for (const QString &language : { QString("ru_RU"), QString("en_US") }) {

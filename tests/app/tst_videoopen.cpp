@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 // Opening sources through the main window: sources that cannot be decoded, a source that
 // vanishes while shown, a single image, and the shared worker that a closed tab stopped.
 class TestVideoOpen final : public QObject
@@ -28,6 +30,8 @@ private slots:
     void undecodableSources_data();
     void undecodableSources();
     void missingSourceIsReported();
+    void refusedSourceLeavesTheRunningJob_data();
+    void refusedSourceLeavesTheRunningJob();
     void singleImageGivesOneRow();
     void vanishedVideoLeavesTheTabReadable();
     void closedTabsWorkerIsRestarted();
@@ -44,6 +48,26 @@ private:
         return QFile::copy(testsupport::fixture(QStringLiteral("clips/noface.mp4")), to);
     }
 
+    // Opens source in the window; the text of the message box it raised, or none.
+    QString openAndAnswer(SorvexMainWindow &window, const QString &source)
+    {
+        QString text;
+        bool opening = true;
+        std::function<void()> look = [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                text = box->text();
+                box->accept();
+            } else if (opening) {
+                QTimer::singleShot(20, look);
+            }
+        };
+        QTimer::singleShot(0, look);
+        window.openSource(source);
+        opening = false;
+        QTest::qWait(50);
+        return text;
+    }
+
     QTemporaryDir m_dir;
 };
 
@@ -56,20 +80,33 @@ void TestVideoOpen::initTestCase()
 
 void TestVideoOpen::undecodableSources_data()
 {
+    // A source that gives no frame is refused as a missing one is; one that decodes in part
+    // opens on what it gives.
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("opens");
     QFile clip(testsupport::fixture(QStringLiteral("clips/noface.mp4")));
     QVERIFY(clip.open(QIODevice::ReadOnly));
     const QByteArray whole = clip.readAll();
-    QTest::newRow("truncated video") << whole.left(whole.size() / 3);
-    QTest::newRow("header only") << whole.left(2000);
-    QTest::newRow("text named mp4") << QByteArray("this is not a video\n");
-    QTest::newRow("empty file") << QByteArray();
+    QFile avi(testsupport::fixture(QStringLiteral("clips/c-roll.avi")));
+    QVERIFY(avi.open(QIODevice::ReadOnly));
+    const QByteArray rolled = avi.readAll();
+    // The MP4's index lies at its end, so its first part gives nothing; an AVI's first
+    // frames decode without the rest.
+    QTest::newRow("truncated mp4") << whole.left(whole.size() / 3) << "mp4" << false;
+    QTest::newRow("truncated avi") << rolled.left(rolled.size() / 3) << "avi" << true;
+    QTest::newRow("header only") << whole.left(2000) << "mp4" << false;
+    QTest::newRow("text named mp4") << QByteArray("this is not a video\n") << "mp4" << false;
+    QTest::newRow("empty file") << QByteArray() << "mp4" << false;
 }
 
 void TestVideoOpen::undecodableSources()
 {
     QFETCH(QByteArray, bytes);
-    const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".mp4");
+    QFETCH(QString, suffix);
+    QFETCH(bool, opens);
+    const QString path =
+        m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QLatin1Char('.') + suffix);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -78,7 +115,15 @@ void TestVideoOpen::undecodableSources()
     window.show();
     AfeProcessingThread *worker = SorvexModel::processingThread();
     QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
-    window.openSource(path);
+    const int tabs = window.tabWidget()->count();
+    const QString text = openAndAnswer(window, path);
+    if (!opens) {
+        QCOMPARE(text, QStringLiteral("Error while opening\n") + path);
+        QCOMPARE(window.tabWidget()->count(), tabs);
+        QVERIFY(!SorvexSettings::instance()->getRecentSources().contains(path));
+        return;
+    }
+    QCOMPARE(text, QString());
     VideoAnalysisWidget *tab = current(window);
     QVERIFY(tab);
     QCOMPARE(tab->title(), path);
@@ -107,6 +152,50 @@ void TestVideoOpen::missingSourceIsReported()
     window.openSource(path);
     QCOMPARE(text, QStringLiteral("Error while opening\n") + path);
     QCOMPARE(window.tabWidget()->count(), tabs);
+}
+
+void TestVideoOpen::refusedSourceLeavesTheRunningJob_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text named mp4") << QStringLiteral("text");
+    QTest::newRow("empty folder") << QStringLiteral("empty");
+    QTest::newRow("folder without images") << QStringLiteral("notes");
+}
+
+void TestVideoOpen::refusedSourceLeavesTheRunningJob()
+{
+    QFETCH(QString, kind);
+    const QString video = m_dir.filePath(QStringLiteral("running-%1.mp4").arg(kind));
+    QVERIFY(copyClip(video));
+    QString bad = m_dir.filePath(QStringLiteral("bad-%1").arg(kind));
+    if (kind == QLatin1String("text")) {
+        bad += QStringLiteral(".mp4");
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a video\n");
+    } else {
+        QVERIFY(QDir().mkpath(bad));
+        if (kind == QLatin1String("notes")) {
+            QFile file(bad + QStringLiteral("/notes.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+    SorvexMainWindow window;
+    window.show();
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    window.openSource(video);
+    VideoAnalysisWidget *tab = current(window);
+    QVERIFY(tab);
+    QTRY_VERIFY(tab->table()->count() > 0);
+    const int tabs = window.tabWidget()->count();
+    QCOMPARE(openAndAnswer(window, bad), QStringLiteral("Error while opening\n") + bad);
+    QCOMPARE(window.tabWidget()->count(), tabs);
+    QCOMPARE(window.tab(bad), nullptr);
+    QVERIFY(!SorvexSettings::instance()->getRecentSources().contains(bad));
+    // The analysis under way goes on to the end of its video.
+    QVERIFY(testsupport::waitForCount(finished, 1));
+    QCOMPARE(finished.first().first().toString(), video);
+    QTRY_COMPARE(tab->table()->count(), 100);
 }
 
 void TestVideoOpen::singleImageGivesOneRow()

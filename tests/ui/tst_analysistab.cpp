@@ -146,11 +146,15 @@ private slots:
     void exportRefusesFolderNames();
     void graphGroupsStoredAndRestored();
     void unknownStoredTitlesFallBackToDefaults();
+    void untickingEveryRowPersists();
     void chooserOrderAndClick();
     void chooserWithoutCandidates();
     void chooserTimes();
     void companionsOfAVideo();
     void reopenDropsEarlierCompanions();
+    void gazeTableWithAnUndecodableScreenVideo();
+    void sourcesWithoutFramesAreRefused_data();
+    void sourcesWithoutFramesAreRefused();
     void fragmentsStayInsideTheRows_data();
     void fragmentsStayInsideTheRows();
     void playbackAndStepping();
@@ -630,10 +634,14 @@ void TestAnalysisTab::unknownStoredTitlesFallBackToDefaults()
     {
         QString stored;
         bool defaults;
+        QStringList kept;
     };
+    // The empty text is a choice too: every row unticked.
     for (const Case &c :
-         { Case { QStringLiteral("empty"), true }, Case { QStringLiteral("Angst;Freude;"), true },
-           Case { emotionDisplayName(0) + QLatin1Char(';'), false } }) {
+         { Case { QStringLiteral("empty"), true, {} },
+           Case { QStringLiteral("Angst;Freude;"), true, {} },
+           Case { emotionDisplayName(0) + QLatin1Char(';'), false, { emotionDisplayName(0) } },
+           Case { QString(), false, {} } }) {
         SorvexSettings::instance()->setVisibleHeaders(c.stored);
         VideoAnalysisWidget tab;
         const QStringList stored =
@@ -642,9 +650,29 @@ void TestAnalysisTab::unknownStoredTitlesFallBackToDefaults()
             QCOMPARE(stored, VideoAnalysisWidget::defaultTitles());
             QVERIFY(!stored.contains(GraphicsConfigurationWidget::npdTitles().first()));
         } else {
-            QCOMPARE(stored, QStringList { emotionDisplayName(0) });
+            QCOMPARE(stored, c.kept);
         }
     }
+}
+
+void TestAnalysisTab::untickingEveryRowPersists()
+{
+    SorvexSettings *settings = SorvexSettings::instance();
+    writeTable(m_video, 100);
+    {
+        // The first tab stores the default rows; the dialog then unticks every group.
+        VideoAnalysisWidget first;
+        QVERIFY(first.open(m_video));
+        QVERIFY(!first.panel()->rows().isEmpty());
+        GraphicsConfigurationWidget dialog(true, true);
+        for (QCheckBox *group : dialog.groupBoxes())
+            group->setCheckState(Qt::Unchecked);
+    }
+    QCOMPARE(settings->getVisibleHeaders(), QString());
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    QVERIFY(tab.panel()->rows().isEmpty());
+    QCOMPARE(settings->getVisibleHeaders(), QString());
 }
 
 void TestAnalysisTab::chooserOrderAndClick()
@@ -787,6 +815,62 @@ void TestAnalysisTab::reopenDropsEarlierCompanions()
     // The earlier video's Plume link is gone: a change reaches no overlay and breaks nothing.
     SorvexSettings::instance()->setPlume(7);
     QVERIFY(!tab.screenViewer()->trackRenderer());
+}
+
+void TestAnalysisTab::gazeTableWithAnUndecodableScreenVideo()
+{
+    const QString video = m_dir.filePath(QStringLiteral("rec3.mp4"));
+    makeRecording(video, 20, 10);
+    const QString screen = m_dir.filePath(QStringLiteral("rec3_1.mp4"));
+    QFile file(screen);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("not a video\n");
+    file.close();
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    QVERIFY(tab.screenViewer()->isVisible());
+    QCOMPARE(tab.screenFrameCount(), 0);
+    QVERIFY(tab.eyeTable());
+    QVERIFY(tab.screenViewer()->trackRenderer());
+    for (const QString &title : GraphicsConfigurationWidget::eyeTrackingTitles())
+        QVERIFY2(rowNamed(tab.panel(), title), qPrintable(title));
+    // Without screen frames nothing is fetched for it, and stepping goes on.
+    tab.seek(5);
+    tab.panel()->setSelectedIndex(7);
+    QTRY_VERIFY(!tab.faceViewer()->isFetching());
+}
+
+void TestAnalysisTab::sourcesWithoutFramesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("text named mp4") << QStringLiteral("notes.mp4") << QByteArray("not a video\n");
+    QTest::newRow("empty avi") << QStringLiteral("empty.avi") << QByteArray();
+    QTest::newRow("empty folder") << QStringLiteral("nothing") << QByteArray();
+    QTest::newRow("missing file") << QStringLiteral("absent.mp4") << QByteArray();
+}
+
+void TestAnalysisTab::sourcesWithoutFramesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_dir.filePath(QStringLiteral("refused/") + name);
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("refused"))));
+    if (name.contains(QLatin1Char('.')) && !name.startsWith(QLatin1String("absent"))) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    } else if (!name.contains(QLatin1Char('.'))) {
+        QVERIFY(QDir().mkpath(path));
+    }
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    worker->setFile(m_video);
+    VideoAnalysisWidget tab;
+    QVERIFY(!tab.open(path));
+    // The shared worker, which may be analysing for another tab, has not heard of it.
+    QCOMPARE(worker->currentFile(), m_video);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral(".sorvex.csv")));
 }
 
 void TestAnalysisTab::fragmentsStayInsideTheRows_data()

@@ -49,7 +49,10 @@ private slots:
     void remove();
     void brokenVideoIsSkipped();
     void foreignRunsLeaveTheBatchAlone();
+    void mergeFromTheStartButton_data();
     void mergeFromTheStartButton();
+    void existingMergeIsKept();
+    void startButtonFollowsTheMergeSetting();
     void recalculateRunsOnlyItsVideo();
 
 private:
@@ -221,51 +224,122 @@ void TestBatchProcessing::foreignRunsLeaveTheBatchAlone()
     }
 }
 
+void TestBatchProcessing::mergeFromTheStartButton_data()
+{
+    // Each video as "path:rows" under the project folder (rows -1: no table), and files that
+    // are not a video's table. Every row of a video carries the video's own timestamps.
+    QTest::addColumn<QStringList>("videos");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<int>("merged");
+    QTest::newRow("imported videos keep their tables in subfolders")
+        << QStringList { "a/a.mp4:3", "b/b.mkv:2" } << QStringList() << 5;
+    QTest::newRow("a video directly in the folder and one deeper")
+        << QStringList { "c.avi:2", "x/y/d.mp4:4" } << QStringList() << 6;
+    QTest::newRow("other tables and second videos are not a video's table")
+        << QStringList { "a/a.mp4:2", "a/a_1.mp4:3" } << QStringList { "notes.csv", "a/other.csv" }
+        << 2;
+    QTest::newRow("a video without a table adds nothing")
+        << QStringList { "a/a.mp4:3", "b/b.mp4:-1" } << QStringList() << 3;
+    QTest::newRow("no rows anywhere writes no file")
+        << QStringList { "a/a.mp4:0" } << QStringList { "notes.csv" } << 0;
+}
+
 void TestBatchProcessing::mergeFromTheStartButton()
 {
-    const QString project = m_dir.filePath(QStringLiteral("merge"));
+    QFETCH(QStringList, videos);
+    QFETCH(QStringList, others);
+    QFETCH(int, merged);
+    const QString project = m_dir.filePath(QStringLiteral("merge/") + QTest::currentDataTag());
     QVERIFY(QDir().mkpath(project));
-    // Two tables directly in the project folder, their rows told apart by the timestamp.
-    const QMap<QString, int> rows { { "x.sorvex.csv", 3 }, { "y.csv", 2 } };
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        FaceDetectionCSV table(project + "/" + it.key());
-        for (int row = 0; row < it.value(); ++row) {
+    QMap<QString, qint64> base;
+    QMap<QString, int> rows;
+    for (const QString &entry : videos) {
+        const QString video = project + "/" + entry.section(':', 0, 0);
+        const int count = entry.section(':', 1).toInt();
+        QVERIFY(touch(video));
+        base.insert(video, 1000 * (base.size() + 1));
+        rows.insert(video, count);
+        if (count < 0)
+            continue;
+        FaceDetectionCSV table(video + ".sorvex.csv");
+        for (int row = 0; row < count; ++row) {
             FaceDetection detection;
             detection.frame = row;
-            detection.timestamp = (it.key().startsWith('x') ? 100 : 200) + row;
-            table.setDetection(detection, true);
+            detection.timestamp = base.value(video) + row;
+            table.setDetection(detection, false);
         }
+        QVERIFY(table.save(table.path(), true));
     }
-    QVERIFY(touch(project + "/sub/z.csv"));
+    for (const QString &other : others) {
+        FaceDetectionCSV table(project + "/" + other);
+        FaceDetection detection;
+        detection.timestamp = 7;
+        table.setDetection(detection, false);
+        QDir().mkpath(QFileInfo(table.path()).path());
+        QVERIFY(table.save(table.path(), true));
+    }
     SorvexSettings::instance()->setBatchToOneFile(true);
     QWidget window;
     BatchProcessingWidget tab(m_worker, project, &window);
-    QVERIFY(tab.currentVideo().isEmpty());
-    // With nothing to analyse the start button stays, as the way to the merge.
-    QVERIFY(tab.startButton()->isVisibleTo(&tab));
+    QSignalSpy finished(&tab, &BatchProcessingWidget::batchFinished);
+    // A video without a table (here one that cannot be opened) is analysed first.
     tab.startButton()->click();
+    QTRY_COMPARE(finished.count(), 1);
     SorvexSettings::instance()->setBatchToOneFile(false);
     QVERIFY(window.isEnabled());
 
+    const QString overall = project + "/overall.csv";
+    QCOMPARE(QFileInfo::exists(overall), merged > 0);
     QList<qint64> expected;
-    for (const QString &file : QDir(project).entryList({ "*.csv" }, QDir::Files, QDir::NoSort)) {
-        if (file == "overall.csv")
-            continue;
-        for (int row = 0; row < rows.value(file); ++row)
-            expected << (file.startsWith('x') ? 100 : 200) + row;
+    for (const QString &video : BatchProcessingWidget::scanVideos(project))
+        for (int row = 0; row < rows.value(video); ++row)
+            expected << base.value(video) + row;
+    QCOMPARE(expected.size(), merged);
+    const FaceDetectionCSV table(overall);
+    QCOMPARE(table.count(), merged);
+    for (int row = 0; row < table.count(); ++row) {
+        QCOMPARE(table.detectionAt(row).frame, row);
+        QCOMPARE(table.detectionAt(row).timestamp, expected.at(row));
     }
-    const FaceDetectionCSV overall(project + "/overall.csv");
-    QCOMPARE(overall.count(), 5);
-    for (int row = 0; row < overall.count(); ++row) {
-        QCOMPARE(overall.detectionAt(row).frame, row);
-        QCOMPARE(overall.detectionAt(row).timestamp, expected.at(row));
+}
+
+void TestBatchProcessing::existingMergeIsKept()
+{
+    const QString project = m_dir.filePath(QStringLiteral("merge-kept"));
+    QVERIFY(touch(project + "/a/a.mp4"));
+    FaceDetectionCSV table(project + "/a/a.mp4.sorvex.csv");
+    for (int row = 0; row < 4; ++row) {
+        FaceDetection detection;
+        detection.frame = row;
+        table.setDetection(detection, false);
     }
-    // An existing merge is left as it is.
-    QVERIFY(touch(project + "/w.csv"));
+    QVERIFY(table.save(table.path(), true));
+    // An empty merge left by an earlier version is not rebuilt either.
+    QVERIFY(touch(project + "/overall.csv", QByteArray()));
     SorvexSettings::instance()->setBatchToOneFile(true);
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
     tab.startButton()->click();
     SorvexSettings::instance()->setBatchToOneFile(false);
-    QCOMPARE(FaceDetectionCSV(project + "/overall.csv").count(), 5);
+    QCOMPARE(QFileInfo(project + "/overall.csv").size(), 0);
+}
+
+void TestBatchProcessing::startButtonFollowsTheMergeSetting()
+{
+    const QString project = m_dir.filePath(QStringLiteral("merge-button"));
+    QVERIFY(touch(project + "/a/a.mp4"));
+    QVERIFY(touch(project + "/a/a.mp4.sorvex.csv"));
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setBatchToOneFile(false);
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    QVERIFY(tab.currentVideo().isEmpty());
+    // With nothing to analyse the button is there only as the way to the merge.
+    QVERIFY(!tab.startButton()->isVisibleTo(&tab));
+    settings->setBatchToOneFile(true);
+    QVERIFY(tab.startButton()->isVisibleTo(&tab));
+    settings->setBatchToOneFile(false);
+    QVERIFY(!tab.startButton()->isVisibleTo(&tab));
 }
 
 void TestBatchProcessing::recalculateRunsOnlyItsVideo()

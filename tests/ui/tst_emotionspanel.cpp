@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cmath>
+
 Q_DECLARE_METATYPE(QList<int>)
 Q_DECLARE_METATYPE(QList<QList<int>>)
 
@@ -49,6 +51,8 @@ private slots:
     void rowGeometry_data();
     void rowGeometry();
     void nothingForAnEmptyArea();
+    void everyColumnIsPainted_data();
+    void everyColumnIsPainted();
     void oddFrameRatesPaint_data();
     void oddFrameRatesPaint();
     void smoothing_data();
@@ -60,13 +64,15 @@ private slots:
     void rightDragEmitsTheInterval();
     void rightPressInsideKeepsTheInterval();
     void leftClickClearsTheInterval();
+    void contextMenuAtRelease_data();
+    void contextMenuAtRelease();
     void selectionButtonsSurviveStepping();
     void gapStopsTheValueLabels();
     void screenshot();
 
 private:
-    // A panel of 400 x 200 drawing pixels over frames, showing the rows.
-    void showPanel(int frames);
+    // A panel of width x 200 drawing pixels over frames, showing the rows.
+    void showPanel(int frames, int width = 400);
     QImage grabArea();
 
     EmotionsPanelWidget *m_panel = nullptr;
@@ -95,16 +101,16 @@ void TestEmotionsPanel::cleanup()
     m_rows.clear();
 }
 
-void TestEmotionsPanel::showPanel(int frames)
+void TestEmotionsPanel::showPanel(int frames, int width)
 {
     for (GraphicData *row : qAsConst(m_rows))
         m_panel->addData(row);
-    m_panel->resize(400 + m_panel->verticalBar()->sizeHint().width(),
+    m_panel->resize(width + m_panel->verticalBar()->sizeHint().width(),
                     200 + m_panel->horizontalBar()->sizeHint().height());
     m_panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_panel));
     m_panel->setFrameCount(frames);
-    QTRY_COMPARE(m_panel->drawingArea().size(), QSize(400, 200));
+    QTRY_COMPARE(m_panel->drawingArea().size(), QSize(width, 200));
 }
 
 QImage TestEmotionsPanel::grabArea()
@@ -177,6 +183,44 @@ void TestEmotionsPanel::nothingForAnEmptyArea()
         QImage image(qMax(size.width(), 1), qMax(size.height(), 1), QImage::Format_RGB32);
         m_panel->render(&image);
     }
+}
+
+void TestEmotionsPanel::everyColumnIsPainted_data()
+{
+    // At the default zoom a frame narrower than a pixel still shares a column with its
+    // neighbours; every column under the frames must show one of them. Half a pixel per frame
+    // is where the axis stops shrinking, so long clips in a narrow panel all land there.
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("gaps");
+    QTest::newRow("1500 frames in 700 px (half a pixel each)") << 1500 << 700 << false;
+    QTest::newRow("1500 frames in 700 px, no face anywhere") << 1500 << 700 << true;
+    QTest::newRow("800 frames in 400 px (exactly half a pixel)") << 800 << 400 << false;
+    QTest::newRow("1500 frames in 1000 px (two thirds)") << 1500 << 1000 << false;
+    QTest::newRow("30000 frames in 1000 px") << 30000 << 1000 << false;
+    QTest::newRow("300 frames in 400 px") << 300 << 400 << true;
+}
+
+void TestEmotionsPanel::everyColumnIsPainted()
+{
+    QFETCH(int, frames);
+    QFETCH(int, width);
+    QFETCH(bool, gaps);
+    QList<int> values;
+    for (int i = 0; i < frames; ++i)
+        values << (gaps ? gap : 60);
+    m_rows << new GraphicData(QString(), values, 0, 100, QString(), blue);
+    showPanel(frames, width);
+    const QImage image = grabArea();
+    const QColor mark = gaps ? QColor(0x99, 0x99, 0x99) : blue;
+    const int columns = qMin(width, int(std::ceil(frames * m_panel->pixelsPerFrame())));
+    int painted = 0;
+    // The lower half of the plot area (y 32 to 70), which a value of 60 fills.
+    for (int x = 0; x < columns; ++x)
+        painted += near(image.pixelColor(x, 62), mark) ? 1 : 0;
+    // The selected frame's line may cover the first column.
+    QVERIFY2(painted >= columns - 1,
+             qPrintable(QStringLiteral("%1 of %2 columns painted").arg(painted).arg(columns)));
 }
 
 void TestEmotionsPanel::oddFrameRatesPaint_data()
@@ -340,6 +384,54 @@ void TestEmotionsPanel::leftClickClearsTheInterval()
         QCOMPARE(m_panel->selectionStart(), -1);
         QCOMPARE(m_panel->selectionEnd(), -1);
     }
+}
+
+void TestEmotionsPanel::contextMenuAtRelease_data()
+{
+    // Mouse input through the panel's window, as the platform delivers it: under X11 a right
+    // press also brings the context-menu request. Frames are 4 px wide; -1 is no move.
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<int>("move");
+    QTest::addColumn<int>("release");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::newRow("right click") << true << 40 << -1 << 40 << 1 << 40 << -1;
+    QTest::newRow("right drag") << true << 40 << 20 << 10 << 0 << 40 << 10;
+    QTest::newRow("right drag back to its start") << true << 40 << 20 << 40 << 0 << 40 << 40;
+    QTest::newRow("left click") << false << 40 << -1 << 40 << 0 << -1 << -1;
+}
+
+void TestEmotionsPanel::contextMenuAtRelease()
+{
+    QFETCH(bool, right);
+    const Qt::MouseButton button = right ? Qt::RightButton : Qt::LeftButton;
+    QFETCH(int, press);
+    QFETCH(int, move);
+    QFETCH(int, release);
+    m_rows << new GraphicData(QString(), framesFrom(0, 100), 0, 100, QString(), blue);
+    m_panel->setContextMenuPolicy(Qt::CustomContextMenu);
+    showPanel(100);
+    QWindow *window = m_panel->windowHandle();
+    QVERIFY(window);
+    QSignalSpy menus(m_panel, &QWidget::customContextMenuRequested);
+    const auto at = [](int frame) {
+        return QPoint(frame * 4 + 1, 40);
+    };
+    QTest::mousePress(window, button, Qt::NoModifier, at(press));
+    QCOMPARE(menus.count(), 0);
+    if (move >= 0)
+        QTest::mouseMove(window, at(move));
+    QTest::mouseRelease(window, button, Qt::NoModifier, at(release));
+    QFETCH(int, requests);
+    QCOMPARE(menus.count(), requests);
+    if (requests)
+        QCOMPARE(menus.first().first().toPoint(), at(release));
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QCOMPARE(m_panel->selectionStart(), start);
+    QCOMPARE(m_panel->selectionEnd(), end);
 }
 
 void TestEmotionsPanel::selectionButtonsSurviveStepping()

@@ -14,6 +14,7 @@
 #include "trackrenderer.h"
 #include "videoimageprovider.h"
 
+#include <QMenu>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -105,6 +106,7 @@ private slots:
     void frameMapsToATableRow();
     void falseSampleReadsTheShownRow_data();
     void falseSampleReadsTheShownRow();
+    void menuEntriesShowTheirIcons();
     void tableChangeWaitsForTheRunningFetch();
     void toggledOverlayRedraws();
     void disabledOverlayKeepsItsTable();
@@ -209,6 +211,33 @@ void TestFrameViewers::falseSampleReadsTheShownRow()
     QCOMPARE(points.last().x, float(row * 1000 + 69));
     QCOMPARE(points.last().y, -float(row * 1000 + 69));
     QVERIFY(!spy.first().at(1).value<cv::Mat>().empty());
+}
+
+void TestFrameViewers::menuEntriesShowTheirIcons()
+{
+    std::unique_ptr<NumericTableCSV> table(landmarkTable(5));
+    FaceFrameViewer viewer;
+    viewer.setImageProvider(new GatedProvider(5, &viewer));
+    viewer.setFaceData(table.get());
+    viewer.resize(200, 150);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    QStringList blank;
+    int seen = 0;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        // The neutral face and the best frames have an icon; the submenu has none.
+        for (QAction *action : menu->actions().mid(0, 2)) {
+            ++seen;
+            if (action->icon().pixmap(QSize(24, 24)).isNull())
+                blank << action->text();
+        }
+        menu->close();
+    });
+    emit viewer.contextRequested(QPoint(10, 10));
+    QCOMPARE(seen, 2);
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QStringLiteral(", "))));
 }
 
 void TestFrameViewers::tableChangeWaitsForTheRunningFetch()
