@@ -195,7 +195,9 @@ void TestProjectWalk::walk()
     QCOMPARE(window.menuBar()->actions().at(1)->text(), QStringLiteral("Проект"));
     shot(&window, QStringLiteral("3-imported"));
 
-    // Start: the window is disabled through the passes, each item shows its progress.
+    // Start, with the merge into one table on: the window is disabled through the passes,
+    // each item shows its progress.
+    SorvexSettings::instance()->setBatchToOneFile(true);
     QSignalSpy finished(tab, &BatchProcessingWidget::batchFinished);
     tab->startButton()->click();
     QVERIFY(!window.isEnabled());
@@ -238,6 +240,23 @@ void TestProjectWalk::walk()
         QTRY_COMPARE_WITH_TIMEOUT(readAll(video + QStringLiteral(".id")), expected, 60000);
     }
     QVERIFY(!QFileInfo::exists(project + QStringLiteral("/noface/noface.mp4.id")));
+
+    // "overall.csv" holds every video's rows, in the listing order, numbered on.
+    const FaceDetectionCSV overall(project + QStringLiteral("/overall.csv"));
+    QList<qint64> timestamps;
+    for (const QString &video : BatchProcessingWidget::scanVideos(project)) {
+        const FaceDetectionCSV table(video + QStringLiteral(".sorvex.csv"));
+        for (int row = 0; row < table.count(); ++row)
+            timestamps << table.detectionAt(row).timestamp;
+    }
+    QCOMPARE(overall.count(), 960);
+    QCOMPARE(timestamps.size(), 960);
+    for (int row = 0; row < overall.count(); ++row) {
+        const FaceDetection detection = overall.detectionAt(row);
+        QCOMPARE(detection.frame, row);
+        QCOMPARE(detection.timestamp, timestamps.at(row));
+    }
+    SorvexSettings::instance()->setBatchToOneFile(false);
     QVERIFY(!tab->startButton()->isVisible() || !tab->currentVideo().isEmpty());
     shot(&window, QStringLiteral("5-done"));
 

@@ -19,9 +19,12 @@
 #include "videofragment.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -107,15 +110,56 @@ class TestVideoWalk final : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void walk_data();
     void walk();
+    void longClipShowsItsRows_data();
+    void longClipShowsItsRows();
+    void badSourcesAreRefused_data();
+    void badSourcesAreRefused();
+    void oneFrameVideoShowsItsFrame_data();
+    void oneFrameVideoShowsItsFrame();
+    void rightDragMakesAnInterval_data();
+    void rightDragMakesAnInterval();
 
 private:
     void shot(QWidget *widget, const QString &step);
     void closeWhileAnalysing(const QTemporaryDir &dir, const QStringList &analysed,
                              SorvexMainWindow *window);
+    // The two languages as data rows.
+    void languages();
     QString m_language;
+    // Clips made once for all the walks.
+    QTemporaryDir m_media;
+    QString m_longClip;
+    QString m_oneFrame;
 };
+
+void TestVideoWalk::initTestCase()
+{
+    QVERIFY(m_media.isValid());
+    const QString fixture = testsupport::fixture(QStringLiteral("clips/a-expressions.mp4"));
+    // Five rounds of the fixture clip: 1,500 frames, a face in 225 of every 300.
+    m_longClip = m_media.filePath(QStringLiteral("long.mp4"));
+    QString errors;
+    QVERIFY2(testsupport::runFfmpeg({ "-stream_loop", "4", "-i", fixture, "-frames:v", "1500",
+                                      "-c:v", "libx264", "-pix_fmt", "yuv420p", m_longClip },
+                                    &errors),
+             qPrintable(errors));
+    // One frame of the happy part.
+    m_oneFrame = m_media.filePath(QStringLiteral("one-frame.mp4"));
+    QVERIFY2(testsupport::runFfmpeg({ "-ss", "5", "-i", fixture, "-frames:v", "1", "-c:v",
+                                      "libx264", "-pix_fmt", "yuv420p", m_oneFrame },
+                                    &errors),
+             qPrintable(errors));
+}
+
+void TestVideoWalk::languages()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ru_RU") << QStringLiteral("ru_RU");
+    QTest::newRow("en_US") << QStringLiteral("en_US");
+}
 
 void TestVideoWalk::shot(QWidget *widget, const QString &step)
 {
@@ -128,9 +172,7 @@ void TestVideoWalk::shot(QWidget *widget, const QString &step)
 
 void TestVideoWalk::walk_data()
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("ru_RU") << QStringLiteral("ru_RU");
-    QTest::newRow("en_US") << QStringLiteral("en_US");
+    languages();
 }
 
 void TestVideoWalk::walk()
@@ -284,12 +326,9 @@ void TestVideoWalk::walk()
 void TestVideoWalk::closeWhileAnalysing(const QTemporaryDir &dir, const QStringList &analysed,
                                         SorvexMainWindow *window)
 {
+    // A copy of the long clip, without the results another walk may have stored beside it.
     const QString clip = dir.filePath(QStringLiteral("long.mp4"));
-    QVERIFY(testsupport::runFfmpeg(
-        { QStringLiteral("-stream_loop"), QStringLiteral("4"), QStringLiteral("-i"),
-          testsupport::fixture(QStringLiteral("clips/a-expressions.mp4")), QStringLiteral("-c:v"),
-          QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
-          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip }));
+    QVERIFY(QFile::copy(m_longClip, clip));
     QCOMPARE(int(cv::VideoCapture(clip.toStdString()).get(cv::CAP_PROP_FRAME_COUNT)), 1500);
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -405,6 +444,240 @@ int main(int argc, char *argv[])
     TestVideoWalk test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
+}
+
+void TestVideoWalk::longClipShowsItsRows_data()
+{
+    languages();
+}
+
+void TestVideoWalk::longClipShowsItsRows()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    QVERIFY(LanguageContext::setLanguage(language));
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setGraphicSmoothing(1);
+    settings->setVisibleHeaders(QStringLiteral("empty"));
+    SorvexMainWindow window;
+    window.showMaximized();
+    window.resize(window.screen()->availableSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    // The first language analyses the clip; the second opens it on its stored table.
+    const bool analysed = QFileInfo::exists(m_longClip + QStringLiteral(".sorvex.csv"));
+    drop(&window, m_longClip);
+    auto *tab = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(tab);
+    if (!analysed)
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 1, 300000 * testsupport::slowdown());
+    QTRY_VERIFY(!tab->progressDialog()->isVisible());
+    QCOMPARE(tab->table()->count(), 1500);
+    QTest::qWait(200);
+
+    // Sample the panel at the default zoom: a column shows a frame's bar or its gap.
+    EmotionsPanelWidget *panel = tab->panel();
+    QCOMPARE(panel->horizontalZoom(), 1.0f);
+    const QImage image = panel->grab().toImage();
+    const QRect area = panel->drawingArea();
+    const int columns = qMin(area.width(), int(1500 * panel->pixelsPerFrame()));
+    qInfo("panel %d px wide, %.3f px per frame", area.width(), double(panel->pixelsPerFrame()));
+    const QColor grey(0x99, 0x99, 0x99);
+    int bars = 0;
+    int gaps = 0;
+    int happy = 0;
+    for (int x = 0; x < columns; ++x) {
+        bool bar = false;
+        bool gap = false;
+        bool happyBar = false;
+        for (int y = 0; y < area.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            gap = gap || c == grey;
+            for (int e = 0; e < emotionCount; ++e)
+                bar = bar || c == emotionColors.at(size_t(e));
+            happyBar = happyBar || c == happinessColor;
+        }
+        bars += bar ? 1 : 0;
+        gaps += gap ? 1 : 0;
+        happy += happyBar ? 1 : 0;
+    }
+    qInfo("columns %d: with a bar %d, with a gap %d, with a happy bar %d", columns, bars, gaps,
+          happy);
+    // 75 of every 300 frames have no face; 50 of every 300 are happy.
+    QVERIFY2(gaps > columns * 15 / 100, qPrintable(QString::number(gaps)));
+    QVERIFY2(happy > columns * 12 / 100, qPrintable(QString::number(happy)));
+    QVERIFY2(bars + gaps >= columns * 55 / 100, qPrintable(QString::number(bars + gaps)));
+    shot(&window, QStringLiteral("20-long-clip"));
+}
+
+void TestVideoWalk::badSourcesAreRefused_data()
+{
+    languages();
+}
+
+void TestVideoWalk::badSourcesAreRefused()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    QVERIFY(LanguageContext::setLanguage(language));
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.mp4"));
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a text, not a video\n");
+    file.close();
+    const QString empty = dir.filePath(QStringLiteral("empty"));
+    QVERIFY(QDir().mkpath(empty));
+    SorvexSettings *settings = SorvexSettings::instance();
+    const QStringList recent = settings->getRecentSources();
+    SorvexMainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int tabs = window.tabWidget()->count();
+    int step = 0;
+    for (const QString &source : { text, empty }) {
+        QString message;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            message = box->text();
+            shot(box, QStringLiteral("21-refused-%1").arg(++step));
+            box->accept();
+        });
+        drop(&window, source);
+        QCOMPARE(message,
+                 QCoreApplication::translate("VideoAnalysisWidget", "Ошибка при открытии") +
+                     QLatin1Char('\n') + source);
+        QCOMPARE(window.tabWidget()->count(), tabs);
+        QCOMPARE(window.tab(source), nullptr);
+    }
+    QCOMPARE(settings->getRecentSources(), recent);
+}
+
+void TestVideoWalk::oneFrameVideoShowsItsFrame_data()
+{
+    languages();
+}
+
+void TestVideoWalk::oneFrameVideoShowsItsFrame()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    QVERIFY(LanguageContext::setLanguage(language));
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("one-frame.mp4"));
+    QVERIFY(QFile::copy(m_oneFrame, video));
+    SorvexMainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    drop(&window, video);
+    auto *tab = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(tab);
+    QVERIFY(testsupport::waitForCount(finished, 1));
+    QTRY_COMPARE(tab->table()->count(), 1);
+    QTRY_VERIFY(!tab->progressDialog()->isVisible());
+    // The rows' rebuild selects frame 0 again, which the viewer reads a second time.
+    tab->panel()->setSelectedIndex(0, true);
+    QTRY_VERIFY(!tab->faceViewer()->isFetching());
+    const QImage shown = tab->faceViewer()->shownImage();
+    QVERIFY(!shown.isNull());
+    double sum = 0;
+    for (int y = 0; y < shown.height(); y += 8)
+        for (int x = 0; x < shown.width(); x += 8)
+            sum += qGray(shown.pixel(x, y));
+    const double mean = sum / ((shown.height() / 8 + 1) * (shown.width() / 8 + 1));
+    QVERIFY2(mean > 40, qPrintable(QString::number(mean)));
+    shot(&window, QStringLiteral("22-one-frame"));
+}
+
+void TestVideoWalk::rightDragMakesAnInterval_data()
+{
+    languages();
+}
+
+void TestVideoWalk::rightDragMakesAnInterval()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    QVERIFY(LanguageContext::setLanguage(language));
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("a-expressions.mp4"));
+    QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("clips/a-expressions.mp4")), video));
+    SorvexSettings::instance()->setGraphicSmoothing(1);
+    SorvexSettings::instance()->setVisibleHeaders(QStringLiteral("empty"));
+    SorvexMainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    drop(&window, video);
+    auto *tab = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(tab);
+    QVERIFY(testsupport::waitForCount(finished, 1, 120000 * testsupport::slowdown()));
+    QTRY_VERIFY(!tab->progressDialog()->isVisible());
+
+    // The mouse goes through the window as the platform delivers it: under X11 a right press
+    // also asks for the context menu. A menu that opens during the drag is closed and noted.
+    EmotionsPanelWidget *panel = tab->panel();
+    QWindow *handle = window.windowHandle();
+    const auto at = [&](int frame) {
+        return panel->mapTo(&window, QPoint(int(frame * panel->pixelsPerFrame()) + 1, 60));
+    };
+    int menus = 0;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            ++menus;
+            menu->close();
+        }
+    });
+    closer.start(20);
+    QTest::mouseClick(handle, Qt::LeftButton, Qt::NoModifier, at(120));
+    QTest::mousePress(handle, Qt::RightButton, Qt::NoModifier, at(100));
+    QTest::qWait(100);
+    for (int frame = 105; frame <= 150; frame += 5)
+        QTest::mouseMove(handle, at(frame), 10);
+    QTest::mouseRelease(handle, Qt::RightButton, Qt::NoModifier, at(150));
+    QTest::qWait(100);
+    closer.stop();
+    QCOMPARE(menus, 0);
+    QCOMPARE(panel->intervalStart(), 100);
+    QCOMPARE(panel->intervalEnd(), 150);
+    QTRY_VERIFY(tab->pieView()->isVisible());
+    shot(&window, QStringLiteral("23-right-drag"));
+
+    // A right click inside the interval shows the menu when the button comes up; its first
+    // entry puts the interval in the export list.
+    bool pressed = false;
+    QString entry;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        answer.stop();
+        // Seen while the button is still down, the menu came too early.
+        entry = pressed ? QStringLiteral("at the press") : menu->actions().first()->text();
+        menu->grab().save(
+            QStringLiteral(SORVEX_SCREENSHOT_DIR "/walk-%1-14-interval-menu.png").arg(m_language));
+        if (!pressed)
+            menu->actions().first()->trigger();
+        menu->close();
+    });
+    answer.start(20);
+    pressed = true;
+    QTest::mousePress(handle, Qt::RightButton, Qt::NoModifier, at(125));
+    QTest::qWait(100);
+    pressed = false;
+    QTest::mouseRelease(handle, Qt::RightButton, Qt::NoModifier, at(125));
+    QTRY_VERIFY(!entry.isEmpty());
+    QCOMPARE(entry, QCoreApplication::translate("VideoAnalysisWidget", "Добавить в очередь"));
+    QCOMPARE(tab->renderList()->fragments().size(), 1);
+    QCOMPARE(tab->renderList()->fragments().first()->start, 100);
+    shot(&window, QStringLiteral("25-interval-listed"));
 }
 
 #include "tst_videowalk.moc"
