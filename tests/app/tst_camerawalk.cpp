@@ -84,21 +84,6 @@ QStringList probe(const QString &path)
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// The number of video frames ffprobe decodes in a file and the video's duration in seconds.
-QPair<int, double> videoFramesAndDuration(const QString &path)
-{
-    QProcess ffprobe;
-    ffprobe.start("ffprobe",
-                  { "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=nb_read_frames,duration", "-of", "default=noprint_wrappers=1", path });
-    ffprobe.waitForFinished(30000);
-    QHash<QString, QString> values;
-    for (const QString &line :
-         QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-        values.insert(line.section('=', 0, 0), line.section('=', 1));
-    return { values.value("nb_read_frames").toInt(), values.value("duration").toDouble() };
-}
-
 // Picks the item of a combo box from its list, as the user does.
 void choose(QComboBox *box, int index)
 {
@@ -314,7 +299,7 @@ void TestCameraWalk::checkRecording()
     QVERIFY(qAbs(camera.value(2).toDouble() - m_recordedMs / 1000.0) < 0.6);
     QCOMPARE(probe(base + "_1.mp4").value(0), QString("video"));
     // The turn lost no frame of the video and left none out of its time.
-    const QPair<int, double> video = videoFramesAndDuration(base + ".mp4");
+    const QPair<int, double> video = testsupport::videoFramesAndDuration(base + ".mp4");
     QVERIFY2(video.first >= m_shownWhileRecording - 3,
              qPrintable(QString("%1 frames in the video, %2 shown")
                             .arg(video.first)

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QPair>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QString>
@@ -48,6 +50,24 @@ constexpr int slowdown()
 inline bool waitForCount(QSignalSpy &spy, int count, int ms = 60000)
 {
     return QTest::qWaitFor([&spy, count] { return spy.count() >= count; }, ms);
+}
+
+// The number of video frames ffprobe decodes in a file and the video's duration in seconds.
+inline QPair<int, double> videoFramesAndDuration(const QString &path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                  QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                  QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames,duration"),
+                  QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), path });
+    probe.waitForFinished(30000);
+    QHash<QString, QString> values;
+    for (const QString &line :
+         QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        values.insert(line.section('=', 0, 0), line.section('=', 1));
+    return { values.value(QStringLiteral("nb_read_frames")).toInt(),
+             values.value(QStringLiteral("duration")).toDouble() };
 }
 
 // Rewrites the frame count that an AVI file claims: the main header's dwTotalFrames and the

@@ -38,21 +38,6 @@ QStringList streamKinds(const QString &path)
     return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
-// The number of video frames ffprobe decodes in a file and the video's duration in seconds.
-QPair<int, double> videoFramesAndDuration(const QString &path)
-{
-    QProcess probe;
-    probe.start("ffprobe",
-                { "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                  "stream=nb_read_frames,duration", "-of", "default=noprint_wrappers=1", path });
-    probe.waitForFinished(30000);
-    QHash<QString, QString> values;
-    for (const QString &line :
-         QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-        values.insert(line.section('=', 0, 0), line.section('=', 1));
-    return { values.value("nb_read_frames").toInt(), values.value("duration").toDouble() };
-}
-
 // Answers the start dialog with name.
 void nameNextRecording(const QString &name)
 {
@@ -293,7 +278,7 @@ void TestAfeCameraWidget::rotationWhileRecording()
     const int shown = tab->shownFrames() - shownBefore;
 
     const QString base = m_records.path() + "/" + name + "/" + name;
-    const QPair<int, double> video = videoFramesAndDuration(base + ".mp4");
+    const QPair<int, double> video = testsupport::videoFramesAndDuration(base + ".mp4");
     // Every shown frame of the recording is in its video (the view may show fewer frames
     // than it records, and one or two shown at the start were captured before it), and the
     // frames after a restart of the input keep their place in time.
