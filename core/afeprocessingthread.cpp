@@ -404,8 +404,12 @@ void AfeProcessingThread::runRecalculation()
         opened = capture && m_recalcTable && m_recalcTable == table;
         if (opened) {
             rows = m_recalcTable->count();
-            // Without a frame count in the header, the rows of the pass are the frames read.
-            frames = capture->frameCount() > 0 ? capture->frameCount() : rows;
+            frames = capture->frameCount();
+            // Without a frame count in the header, or with one past the stream's real end,
+            // the rows of the pass are the frames read.
+            cv::Mat last;
+            if (frames <= 0 || (frames > rows && !capture->read(frames - 1, last)))
+                frames = rows;
         }
     }
     // A video that cannot be opened leaves every row as it was.

@@ -50,6 +50,7 @@ bool ExactFrameReader::openCapture()
     }
     m_next = 0;
     m_positionUnknown = false;
+    m_pastEnd = false;
     return true;
 }
 
@@ -70,6 +71,7 @@ bool ExactFrameReader::skipTo(int index)
         if (!m_capture.grab()) {
             // The frames end before the index: a later request past them fails at once.
             m_decodableEnd = m_next;
+            m_pastEnd = true;
             return false;
         }
     }
@@ -77,10 +79,39 @@ bool ExactFrameReader::skipTo(int index)
     return true;
 }
 
+bool ExactFrameReader::readForward(int index, cv::Mat &frame)
+{
+    bool placed = false;
+    if (index > m_next && !m_positionUnknown) {
+        placed = skipTo(index);
+    } else if (m_count > 0 && index >= m_count) {
+        // The last frame the header counts is placed exactly; the rest follows in order.
+        m_positionUnknown = true;
+        if (m_capture.set(cv::CAP_PROP_POS_FRAMES, m_count - 1)) {
+            m_next = m_count - 1;
+            m_positionUnknown = false;
+            placed = skipTo(index);
+        } else {
+            placed = reopenAt(index);
+        }
+    } else {
+        placed = reopenAt(index);
+    }
+    if (!placed)
+        return false;
+    if (readInOrder(frame))
+        return true;
+    // The frames end at index: a later request at or past it fails at once instead of
+    // decoding the file again.
+    m_decodableEnd = index;
+    return false;
+}
+
 bool ExactFrameReader::readInOrder(cv::Mat &frame)
 {
     if (!m_capture.read(frame)) {
         m_positionUnknown = true;
+        m_pastEnd = true;
         frame.release();
         return false;
     }
@@ -166,19 +197,26 @@ bool ExactFrameReader::read(int index, cv::Mat &frame)
     if (m_decodableEnd >= 0 && index >= m_decodableEnd)
         return false;
     try {
-        if (index == m_next && !m_positionUnknown)
-            return readInOrder(frame);
+        if (index == m_next && !m_positionUnknown) {
+            if (readInOrder(frame))
+                return true;
+            // Reading on from a frame found nothing: the stream ends here.
+            m_decodableEnd = index;
+            return false;
+        }
         // A seek back to frame 0 is placed by the header, which may miss it (a one-frame
         // file reads nothing after it): the capture opened again starts there for sure.
         if (index == 0)
             return reopenAt(0) && readInOrder(frame);
-        // Without a frame count OpenCV places every seek at frame 0 and hands back what the
-        // decoder makes of the stream from there, a grey picture: the frame is reached by
-        // reading up to it, from where the capture stands when that lies before it.
-        if (m_count == 0) {
-            const bool ahead = index > m_next && !m_positionUnknown;
-            return (ahead ? skipTo(index) : reopenAt(index)) && readInOrder(frame);
-        }
+        // A capture that ran into the end of the stream seeks wrongly (it hands back frame 0
+        // as the frame asked for): it starts afresh.
+        if (m_pastEnd && !reopenAt(0))
+            return false;
+        // Without a frame count OpenCV places every seek at frame 0, and past the header's
+        // count at the count, and hands back what the decoder makes of the stream from there
+        // as if it were the frame: such a frame is reached by reading up to it.
+        if (m_count == 0 || index >= m_count)
+            return readForward(index, frame);
         // After a failed read the decoder's position is not known: seek again.
         m_positionUnknown = true;
         if (m_capture.set(cv::CAP_PROP_POS_FRAMES, index)) {
@@ -187,11 +225,8 @@ bool ExactFrameReader::read(int index, cv::Mat &frame)
             if (readInOrder(frame))
                 return true;
         }
-        // The seek found nothing there: read forward from the start, within the header's
-        // count, so that a request past the end does not decode the whole file.
-        if (m_count > 0 && index >= m_count)
-            return false;
-        return reopenAt(index) && readInOrder(frame);
+        // The seek found nothing there: read forward from the start.
+        return readForward(index, frame);
     } catch (const cv::Exception &e) {
         qDebug() << "ExactFrameReader: cannot read frame" << index << e.what();
         m_positionUnknown = true;

@@ -52,6 +52,9 @@ private:
     bool reopenAt(int index);
     // Decodes forward from the next frame until index is the next frame.
     bool skipTo(int index);
+    // Reaches index by decoding forward, from where the capture stands when that lies
+    // before it, else from the header's last frame or the start.
+    bool readForward(int index, cv::Mat &frame);
     bool readInOrder(cv::Mat &frame);
 
     QString m_path;
@@ -61,6 +64,8 @@ private:
     int m_next = 0;
     int m_count = 0;
     bool m_positionUnknown = false;
+    // A read or skip ran into the end of the stream since the capture was opened.
+    bool m_pastEnd = false;
     // The first index that reading forward found no frame for; -1 while none did.
     int m_decodableEnd = -1;
 };

@@ -313,6 +313,10 @@ void TestAfeProcessingThread::recalcReadsExactFrames_data()
     const QString none = m_dir.filePath("recalc-claims-none.avi");
     QVERIFY(QFile::copy(m_video25, none) && testsupport::setAviFrameCount(none, 0));
     QTest::newRow("100 rows, header claims none") << none << 100 << 1;
+    // A header that claims far more frames than the stream holds: the same.
+    const QString many = m_dir.filePath("recalc-claims-many.avi");
+    QVERIFY(QFile::copy(m_video25, many) && testsupport::setAviFrameCount(many, 1000000));
+    QTest::newRow("100 rows, header claims a million") << many << 100 << 1;
 }
 
 void TestAfeProcessingThread::recalcReadsExactFrames()

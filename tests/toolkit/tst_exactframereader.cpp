@@ -21,6 +21,8 @@ private slots:
     void outsideTheVideo();
     void shortVideos_data();
     void shortVideos();
+    void endIsFoundOnce_data();
+    void endIsFoundOnce();
     void missingFile();
 
 private:
@@ -63,8 +65,8 @@ void TestExactFrameReader::initTestCase()
     m_clips["h264 mp4"] = makeClip("grey.mp4", { "-c:v", "libx264", "-g", "12", "-bf", "2" });
     m_clips["mpeg4 avi"] = makeClip("grey.avi", { "-c:v", "mpeg4", "-g", "10", "-q:v", "2" });
     m_clips["mjpeg avi"] = makeClip("grey-mjpeg.avi", { "-c:v", "mjpeg", "-q:v", "2" });
-    // Headers whose frame count is none, or none that an int holds.
-    for (const quint32 count : { 0u, 0xffffffffu }) {
+    // Headers whose frame count is none, none that an int holds, too few or far too many.
+    for (const quint32 count : { 0u, 0xffffffffu, 30u, 1000000u }) {
         const QString path = m_dir.filePath(QStringLiteral("claims-%1.avi").arg(count));
         QVERIFY(QFile::copy(m_clips["mpeg4 avi"], path));
         QVERIFY(testsupport::setAviFrameCount(path, count));
@@ -82,9 +84,15 @@ void TestExactFrameReader::randomAccess_data()
     const QList<int> forward = { 0, 1, 2, 10, 11, 30, 59 };
     const QList<int> backward = { 59, 40, 12, 11, 3, 0 };
     const QList<int> repeated = { 5, 5, 5, 0, 0, 20, 20, 21, 0 };
-    for (const QString clip :
-         { "h264 mp4", "mpeg4 avi", "mjpeg avi", "avi claiming 0", "avi claiming 4294967295" }) {
-        const int count = clip.startsWith("avi claiming") ? 0 : clipFrames;
+    const QMap<QString, int> counts {
+        { "h264 mp4", clipFrames },         { "mpeg4 avi", clipFrames },
+        { "mjpeg avi", clipFrames },        { "avi claiming 0", 0 },
+        { "avi claiming 4294967295", 0 },   { "avi claiming 30", 30 },
+        { "avi claiming 1000000", 1000000 }
+    };
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const QString clip = it.key();
+        const int count = it.value();
         QTest::newRow(qPrintable(clip + " forward")) << clip << forward << count;
         QTest::newRow(qPrintable(clip + " backward")) << clip << backward << count;
         QTest::newRow(qPrintable(clip + " repeated")) << clip << repeated << count;
@@ -97,7 +105,9 @@ void TestExactFrameReader::randomAccess()
     QFETCH(QList<int>, requests);
     QFETCH(int, count);
     const QString path = m_clips.value(clip);
-    const std::vector<double> levels = sequentialLevels(path);
+    // OpenCV's own reading stops where a header's count says; the frames are the clip's.
+    const std::vector<double> levels =
+        sequentialLevels(clip.startsWith("avi claiming") ? m_clips.value("mpeg4 avi") : path);
     QCOMPARE(int(levels.size()), clipFrames);
     for (int i = 1; i < clipFrames; ++i)
         QVERIFY2(levels[i] > levels[i - 1] + 1.0, "the clip's frames must be distinguishable");
@@ -111,7 +121,13 @@ void TestExactFrameReader::randomAccess()
     QVERIFY(reader.readNext(frame));
     QVERIFY(reader.readNext(frame));
     for (int index : requests) {
-        QVERIFY2(reader.read(index, frame), qPrintable(QString::number(index)));
+        // Past a count that says too few, OpenCV decodes a frame more at best: such a frame
+        // may be refused, never given as another one.
+        if (!reader.read(index, frame)) {
+            QVERIFY2(count > 0 && index > count, qPrintable(QString::number(index)));
+            QVERIFY(frame.empty());
+            continue;
+        }
         const double level = cv::mean(frame)[0];
         QVERIFY2(qAbs(level - levels[index]) < 0.5,
                  qPrintable(QStringLiteral("frame %1: level %2, expected %3")
@@ -186,6 +202,32 @@ void TestExactFrameReader::outsideTheVideo()
     // A failed read does not spoil the next one.
     QVERIFY(reader.read(7, frame));
     QVERIFY(!frame.empty());
+}
+
+// Asking again for the frame past the stream's real end fails at once, without decoding
+// the file anew: shown by a file that can no longer be opened.
+void TestExactFrameReader::endIsFoundOnce_data()
+{
+    QTest::addColumn<QString>("clip");
+    for (const QString clip : { "mpeg4 avi", "avi claiming 0", "avi claiming 1000000" })
+        QTest::newRow(qPrintable(clip)) << clip;
+}
+
+void TestExactFrameReader::endIsFoundOnce()
+{
+    QFETCH(QString, clip);
+    const QString path = m_dir.filePath(QStringLiteral("end.avi"));
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".gone"));
+    QVERIFY(QFile::copy(m_clips.value(clip), path));
+    ExactFrameReader reader(path);
+    cv::Mat frame;
+    QVERIFY(reader.read(clipFrames - 1, frame));
+    QVERIFY(!reader.read(clipFrames, frame));
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".gone")));
+    QVERIFY(!reader.read(clipFrames, frame));
+    QVERIFY(!reader.read(clipFrames + 100, frame));
+    QVERIFY(reader.isOpened());
 }
 
 void TestExactFrameReader::missingFile()
