@@ -104,7 +104,12 @@ void TestBenchProgram::leavesNoFeedSettingsInTheCallersFolder()
                         caller.filePath(QStringLiteral("videos/noface.mp4"))));
 
     const Run run = runBench(args, caller.path());
-    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.out + run.err));
+    // The bench ran to its figures; whether they meet its targets (exit 1 when not, as under
+    // the sanitizer) is no matter here.
+    const QRegularExpression figures(QStringLiteral("^%1[ _]").arg(args.first()),
+                                     QRegularExpression::MultilineOption);
+    QVERIFY2(run.finished && (run.exitCode == 0 || run.exitCode == 1) && run.out.contains(figures),
+             qPrintable(run.out + run.err));
     QVERIFY(!QFileInfo::exists(caller.filePath(QStringLiteral("listerner.ini"))));
 }
 
