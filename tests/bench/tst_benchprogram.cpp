@@ -105,11 +105,14 @@ void TestBenchProgram::leavesNoFeedSettingsInTheCallersFolder()
 
     const Run run = runBench(args, caller.path());
     // The bench ran to its figures; whether they meet its targets (exit 1 when not, as under
-    // the sanitizer) is no matter here.
+    // the sanitizer) is no matter here, but a sanitizer's finding, which exits 1 too, is.
     const QRegularExpression figures(QStringLiteral("^%1[ _]").arg(args.first()),
                                      QRegularExpression::MultilineOption);
     QVERIFY2(run.finished && (run.exitCode == 0 || run.exitCode == 1) && run.out.contains(figures),
              qPrintable(run.out + run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("Sanitizer")) &&
+                 !run.err.contains(QStringLiteral("runtime error")),
+             qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(caller.filePath(QStringLiteral("listerner.ini"))));
 }
 
