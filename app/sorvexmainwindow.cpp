@@ -162,10 +162,10 @@ void SorvexMainWindow::openSource(const QString &source)
         m_tabs->setCurrentWidget(open);
         return;
     }
-    // A source that gives no frame gets no tab at all: the end of a tab stops the shared
-    // worker, and with it the analysis that another tab runs.
-    auto *tab = VideoAnalysisWidget::givesAFrame(source) ? new VideoAnalysisWidget : nullptr;
-    if (!tab || !tab->open(source)) {
+    // A source that gives no frame is refused before the tab reaches the shared worker, so
+    // its end leaves the analysis that another tab runs alone.
+    auto *tab = new VideoAnalysisWidget;
+    if (!tab->open(source)) {
         delete tab;
         AppHelper::warningMessage(
             QCoreApplication::translate("VideoAnalysisWidget", "Ошибка при открытии") +
