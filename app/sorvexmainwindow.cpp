@@ -261,10 +261,15 @@ void SorvexMainWindow::closeEvent(QCloseEvent *event)
     worker->finish();
     worker->wait();
     worker->cancelJob();
-    // The project tab's detail view hears the worker too.
-    const QList<Tab *> views = findChildren<Tab *>();
-    for (Tab *view : views)
+    // Only the listeners of the shared worker: the camera tab's own worker is still running,
+    // and its queued results are rows of the recording. The project tab's detail view is an
+    // analysis view too.
+    const QList<BaseAnalysisWidget *> views = findChildren<BaseAnalysisWidget *>();
+    for (BaseAnalysisWidget *view : views)
         QCoreApplication::removePostedEvents(view, QEvent::MetaCall);
+    const QList<BatchProcessingWidget *> projects = findChildren<BatchProcessingWidget *>();
+    for (BatchProcessingWidget *project : projects)
+        QCoreApplication::removePostedEvents(project, QEvent::MetaCall);
     QMainWindow::closeEvent(event);
 }
 
