@@ -162,10 +162,10 @@ void SorvexMainWindow::openSource(const QString &source)
         m_tabs->setCurrentWidget(open);
         return;
     }
-    // A source that gives no frame gets no tab at all: the end of a tab stops the shared
-    // worker, and with it the analysis that another tab runs.
-    auto *tab = VideoAnalysisWidget::givesAFrame(source) ? new VideoAnalysisWidget : nullptr;
-    if (!tab || !tab->open(source)) {
+    // A source that gives no frame is refused before the tab reaches the shared worker, so
+    // its end leaves the analysis that another tab runs alone.
+    auto *tab = new VideoAnalysisWidget;
+    if (!tab->open(source)) {
         delete tab;
         AppHelper::warningMessage(
             QCoreApplication::translate("VideoAnalysisWidget", "Ошибка при открытии") +
@@ -261,10 +261,15 @@ void SorvexMainWindow::closeEvent(QCloseEvent *event)
     worker->finish();
     worker->wait();
     worker->cancelJob();
-    // The project tab's detail view hears the worker too.
-    const QList<Tab *> views = findChildren<Tab *>();
-    for (Tab *view : views)
+    // Only the listeners of the shared worker: the camera tab's own worker is still running,
+    // and its queued results are rows of the recording. The project tab's detail view is an
+    // analysis view too.
+    const QList<BaseAnalysisWidget *> views = findChildren<BaseAnalysisWidget *>();
+    for (BaseAnalysisWidget *view : views)
         QCoreApplication::removePostedEvents(view, QEvent::MetaCall);
+    const QList<BatchProcessingWidget *> projects = findChildren<BatchProcessingWidget *>();
+    for (BatchProcessingWidget *project : projects)
+        QCoreApplication::removePostedEvents(project, QEvent::MetaCall);
     QMainWindow::closeEvent(event);
 }
 

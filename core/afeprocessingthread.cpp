@@ -180,6 +180,12 @@ void AfeProcessingThread::cancelJob()
 {
     QMutexLocker lock(&m_jobLock);
     clearPendingFrame();
+    // A recalculation waiting behind the pass had its submission in the frame just dropped:
+    // left flagged, the next opened file would run as a recalculation of that table.
+    if (m_recalcFlag) {
+        m_recalcFlag = false;
+        m_recalcTable = nullptr;
+    }
     forgetVideoJob();
 }
 

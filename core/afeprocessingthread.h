@@ -117,7 +117,7 @@ signals:
     void initialized();
 
 public slots:
-    // Stops a video job at the next frame and forgets it.
+    // Stops a video job at the next frame and forgets it, with a recalculation not begun yet.
     void cancelJob();
 
 protected:

@@ -80,8 +80,12 @@ BaseAnalysisWidget::BaseAnalysisWidget(QWidget *parent) : Tab(parent)
 BaseAnalysisWidget::~BaseAnalysisWidget()
 {
     connections().clear();
-    m_worker->finish();
-    m_worker->wait();
+    // A tab that never opened a source has no job and no table on the shared worker: the
+    // analysis that another tab runs goes on.
+    if (m_table) {
+        m_worker->finish();
+        m_worker->wait();
+    }
     // The viewer's fetch may still read the tables: it goes (waiting for the fetch) first.
     delete m_faceViewer;
     m_faceViewer = nullptr;

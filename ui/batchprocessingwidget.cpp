@@ -18,6 +18,7 @@
 #include "videoanalysiswidget.h"
 #include "viewmenu.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDebug>
 #include <QDir>
@@ -256,8 +257,17 @@ void BatchProcessingWidget::showVideo(const QString &path)
     m_selected = item;
     item->setSelected(true);
     dropDetailView();
-    m_detail = new VideoAnalysisWidget(this);
-    m_detail->open(path);
+    auto *view = new VideoAnalysisWidget(this);
+    if (!view->open(path)) {
+        // A blank view would offer the fragment list and the export of a video without frames.
+        delete view;
+        AppHelper::warningMessage(
+            QCoreApplication::translate("VideoAnalysisWidget", "Ошибка при открытии") +
+                QLatin1Char('\n') + path,
+            QString(), QMessageBox::Warning, this);
+        return;
+    }
+    m_detail = view;
     m_detailArea->addWidget(m_detail);
 }
 

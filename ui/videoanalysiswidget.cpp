@@ -468,6 +468,9 @@ bool VideoAnalysisWidget::isUsableFragmentName(const QString &name)
 
 void VideoAnalysisWidget::exportFragments(const QList<VideoFragment *> &fragments)
 {
+    // Without an opened source there are no rows and no frames to export.
+    if (!table())
+        return;
     const QString root = SorvexSettings::instance()->getExportPath();
     QDir().mkpath(root);
     const QString base = QFileInfo(title()).completeBaseName();
@@ -493,6 +496,8 @@ void VideoAnalysisWidget::exportFragment(VideoFragment *fragment, const QString 
                                          const QString &base, ExactFrameReader *reader,
                                          QProgressDialog *dialog)
 {
+    if (!table())
+        return;
     if (!fragment->enabled) {
         qDebug() << "Skip fragment" << fragment->name;
         return;

@@ -1,3 +1,4 @@
+#include "afecamerawidget.h"
 #include "afeprocessingthread.h"
 #include "applook.h"
 #include "autorunhelper.h"
@@ -42,6 +43,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -140,6 +142,7 @@ private slots:
     void closeSourceSlot();
     void drops();
     void closingEndsTheAnalysis();
+    void closingKeepsTheCameraResults();
     void recentSources_data();
     void recentSources();
     void recentSubmenu();
@@ -370,7 +373,9 @@ void TestMainWindow::closingEndsTheAnalysis()
     window.openSource(video);
     auto *tab = qobject_cast<BaseAnalysisWidget *>(window.tab(video));
     QVERIFY(tab);
-    QTRY_VERIFY(tab->progressDialog()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(tab->progressDialog()->isVisible(), 5000 * testsupport::slowdown());
+    // Something must have been saved for the check of the file below to prove anything.
+    QTRY_VERIFY_WITH_TIMEOUT(tab->table()->count() > 0, 60000 * testsupport::slowdown());
     // Results that a lagging window still has queued when it is closed.
     AfeProcessingThread *worker = SorvexModel::processingThread();
     FaceDetection late;
@@ -384,6 +389,27 @@ void TestMainWindow::closingEndsTheAnalysis()
     QVERIFY2(tab->table()->count() < 3000, qPrintable(QString::number(tab->table()->count())));
     // The rows handled before the close are in the results file.
     QCOMPARE(FaceDetectionCSV(video + ".sorvex.csv").count(), tab->table()->count());
+}
+
+void TestMainWindow::closingKeepsTheCameraResults()
+{
+    // The camera tab's own worker goes on after the close: the results it has queued for the
+    // tab are rows of the recording and still reach it.
+    SorvexMainWindow window;
+    window.show();
+    window.openCamera();
+    auto *camera = qobject_cast<AfeCameraWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(camera);
+    QCoreApplication::processEvents();
+    const int before = camera->analysedFrames();
+    std::thread worker([camera] {
+        FaceDetection result;
+        for (int i = 0; i < 5; ++i)
+            emit camera->worker()->frameProcessed(result);
+    });
+    worker.join();
+    window.close();
+    QTRY_COMPARE(camera->analysedFrames(), before + 5);
 }
 
 void TestMainWindow::recentSources_data()

@@ -145,6 +145,8 @@ private slots:
     void cancelDuringPass();
     void openFileDuringPass();
     void finishDuringPass();
+    void recalcDroppedWithItsPass_data();
+    void recalcDroppedWithItsPass();
     void openFileFailures();
     void liveTimestamps_data();
     void liveTimestamps();
@@ -553,6 +555,53 @@ void TestAfeProcessingThread::finishDuringPass()
     QVERIFY(worker.wait(10000));
     QCOMPARE(progress.count(), 4);
     QCOMPARE(finished.count(), 1);
+}
+
+void TestAfeProcessingThread::recalcDroppedWithItsPass_data()
+{
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("finished, its table forgotten") << true;
+}
+
+void TestAfeProcessingThread::recalcDroppedWithItsPass()
+{
+    // A recalculation waiting behind a pass goes with it: the next file opened gets a video
+    // pass of its own and the waiting table keeps its rows.
+    QFETCH(bool, finished);
+    AfeProcessingThread worker;
+    PassHold hold(worker, 3);
+    QSignalSpy started(&worker, &AfeProcessingThread::fileStarted);
+    QSignalSpy progress(&worker, &AfeProcessingThread::fileProgress);
+    QSignalSpy ended(&worker, &AfeProcessingThread::fileFinished);
+    FaceDetectionCSV table(m_dir.filePath("waiting.csv"));
+    FaceDetection d;
+    table.setDetection(d, false);
+    table.setValue(0, QStringLiteral("happy"), 42);
+    QVERIFY(worker.openFile(m_long));
+    QVERIFY(hold.waitReached());
+    worker.startRecalc(&table);
+    if (finished)
+        worker.finish();
+    else
+        worker.cancelJob();
+    hold.release();
+    QVERIFY(waitForCount(ended, 1));
+    if (finished) {
+        QVERIFY(worker.wait(10000));
+        worker.forgetTable(&table);
+    }
+    progress.clear();
+    QVERIFY(worker.openFile(m_video30));
+    if (finished)
+        worker.initAndStart();
+    QVERIFY(waitForCount(ended, 2));
+    QVERIFY(!ended.wait(300));
+    QCOMPARE(started.last().first().toString(), m_video30);
+    QCOMPARE(progress.count(), 10);
+    for (const auto &signal : qAsConst(progress))
+        QCOMPARE(signal.at(3).toBool(), false);
+    QCOMPARE(table.doubleValueAt(QStringLiteral("happy"), 0), 42.0);
 }
 
 void TestAfeProcessingThread::openFileFailures()

@@ -871,6 +871,13 @@ void TestAnalysisTab::sourcesWithoutFramesAreRefused()
     // The shared worker, which may be analysing for another tab, has not heard of it.
     QCOMPARE(worker->currentFile(), m_video);
     QVERIFY(!QFileInfo::exists(path + QStringLiteral(".sorvex.csv")));
+    // The refused tab's fragment list still takes the whole video; its export writes nothing.
+    tab.addWholeVideoToList();
+    QCOMPARE(tab.renderList()->fragments().size(), 1);
+    const QString exported =
+        m_dir.filePath(QStringLiteral("export/") + QFileInfo(path).completeBaseName());
+    tab.exportFragments(tab.renderList()->fragments());
+    QVERIFY(!QFileInfo::exists(exported));
 }
 
 void TestAnalysisTab::fragmentsStayInsideTheRows_data()

@@ -5,6 +5,7 @@
 #include "sorvexsettings.h"
 #include "sourceitemwidget.h"
 #include "testsupport.h"
+#include "videoanalysiswidget.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 // The project tab on small generated videos: the list and the import layout, what "Remove"
 // deletes, a video that cannot be opened, and runs of other views on the shared worker.
@@ -48,6 +51,7 @@ private slots:
     void remove_data();
     void remove();
     void brokenVideoIsSkipped();
+    void brokenVideoShowsNoView();
     void foreignRunsLeaveTheBatchAlone();
     void mergeFromTheStartButton_data();
     void mergeFromTheStartButton();
@@ -178,6 +182,39 @@ void TestBatchProcessing::brokenVideoIsSkipped()
     QCOMPARE(FaceDetectionCSV(good + ".sorvex.csv").count(), 8);
     // The message stays through the rebuilds that end the batch.
     QVERIFY(tab.item(broken)->infoLabel()->isVisibleTo(&tab));
+}
+
+void TestBatchProcessing::brokenVideoShowsNoView()
+{
+    const QString project = m_dir.filePath(QStringLiteral("click"));
+    const QString broken = project + "/a/a.mp4";
+    const QString good = project + "/b/b.mp4";
+    QVERIFY(touch(broken, "not a video\n"));
+    QVERIFY(clip(good));
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, project, &window);
+    emit tab.item(good)->clicked(0);
+    QVERIFY(tab.detailView());
+    QCOMPARE(tab.detailView()->title(), good);
+    // The broken video's click replaces the view by nothing and says why.
+    QString text;
+    bool clicking = true;
+    std::function<void()> look = [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        } else if (clicking) {
+            QTimer::singleShot(20, look);
+        }
+    };
+    QTimer::singleShot(0, look);
+    emit tab.item(broken)->clicked(0);
+    clicking = false;
+    QTest::qWait(50);
+    QCOMPARE(text, QStringLiteral("Error while opening\n") + broken);
+    QVERIFY(!tab.detailView());
+    emit tab.item(good)->clicked(0);
+    QVERIFY(tab.detailView());
 }
 
 void TestBatchProcessing::foreignRunsLeaveTheBatchAlone()
