@@ -40,6 +40,14 @@
 
 namespace {
 
+// Whether the frame reader opens path and finds its first frame there.
+bool givesAFrame(const QString &path)
+{
+    ExactFrameReader reader(path);
+    cv::Mat frame;
+    return reader.isOpened() && reader.read(0, frame);
+}
+
 // Lets the progress dialog repaint and the queued progress arrive.
 void processPending()
 {
@@ -174,13 +182,6 @@ void VideoAnalysisWidget::connectControls()
                              &VideoAnalysisWidget::syncScreenViewer)
                   << connect(m_renderList, &RenderListWidget::requestExportFragments, this,
                              &VideoAnalysisWidget::exportFragments);
-}
-
-bool VideoAnalysisWidget::givesAFrame(const QString &path)
-{
-    ExactFrameReader reader(path);
-    cv::Mat frame;
-    return reader.isOpened() && reader.read(0, frame);
 }
 
 bool VideoAnalysisWidget::open(const QString &path)

@@ -51,8 +51,6 @@ public:
     int screenFrameCount() const { return m_screenFrameCount; }
     // The visible set when the setting holds no usable choice: every title but the NPD ones.
     static QStringList defaultTitles();
-    // Whether the frame reader opens path and finds its first frame there.
-    static bool givesAFrame(const QString &path);
     // A name that can be a folder inside the export folder: no separators, not "." or "..".
     static bool isUsableFragmentName(const QString &name);
 
