@@ -307,7 +307,8 @@ void BaseAnalysisWidget::addGraphic(FaceDetectionCSV *table, const QString &titl
     const QList<double> success = table->doubleValuesAt(QStringLiteral("success"), 0, -1);
     const int count = m_frameProvider ? m_frameProvider->frameCount() : 0;
     const QList<int> masked = maskFailedFrames(values, success);
-    addRow(new GraphicData(title, resample(masked, count), min, max, suffix, color));
+    // Row r of the table is frame r: a partial table is not stretched over the video.
+    addRow(new GraphicData(title, placeAtFrames(masked, count), min, max, suffix, color));
 }
 
 QList<int> BaseAnalysisWidget::maskFailedFrames(const QList<double> &values,
@@ -339,6 +340,17 @@ QList<int> BaseAnalysisWidget::resample(const QList<int> &values, int count)
         const int index = qMin(int(float(i) * ratio), values.size() - 1);
         result << values.at(index);
     }
+    return result;
+}
+
+QList<int> BaseAnalysisWidget::placeAtFrames(const QList<int> &values, int count)
+{
+    QList<int> result = values;
+    if (result.isEmpty())
+        return result;
+    result.reserve(qMax(count, values.size()));
+    while (result.size() < count)
+        result << GraphicData::gap;
     return result;
 }
 
@@ -422,6 +434,7 @@ void BaseAnalysisWidget::onFileFinished(const QString &name)
         releaseTable(old);
     }
     rebuildGraphs();
+    analysisEnded();
 }
 
 void BaseAnalysisWidget::prepareWorker()
@@ -493,14 +506,16 @@ void BaseAnalysisWidget::onRecalcCanceled()
     // must not reach the table restored below.
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     endOwnJob();
-    if (!m_previousTable)
-        return;
-    FaceDetectionCSV *partial = m_table;
-    m_table = m_previousTable;
-    m_previousTable = nullptr;
-    m_faceViewer->setResultsTable(m_table);
-    releaseTable(partial);
+    // A first analysis keeps the rows it has; a recalculation returns to the table before it.
+    if (m_previousTable) {
+        FaceDetectionCSV *partial = m_table;
+        m_table = m_previousTable;
+        m_previousTable = nullptr;
+        m_faceViewer->setResultsTable(m_table);
+        releaseTable(partial);
+    }
     rebuildGraphs();
+    analysisEnded();
 }
 
 void BaseAnalysisWidget::onIndexSelected(int index, const QList<int> &values)

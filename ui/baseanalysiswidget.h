@@ -52,6 +52,9 @@ public:
 
     // Entry i is input entry truncate(i * length / count); count 0 keeps the length.
     static QList<int> resample(const QList<int> &values, int count);
+    // Entry i is the value of frame i; frames past the values are gaps up to count. An empty
+    // input stays empty.
+    static QList<int> placeAtFrames(const QList<int> &values, int count);
     // Gap markers where success is below 0.5; the values truncated toward zero elsewhere.
     static QList<int> maskFailedFrames(const QList<double> &values, const QList<double> &success);
 
@@ -94,6 +97,8 @@ protected:
     double fps() const { return m_fps; }
     // Releases a table once the viewer's overlays no longer read it.
     void releaseTable(FaceDetectionCSV *old);
+    // The tab's own job ended, finished or not, and its rows are rebuilt.
+    virtual void analysisEnded() { }
 
     QHBoxLayout *bottomRow() const { return m_bottomRow; }
     QSplitter *mainSplitter() const { return m_mainSplitter; }

@@ -198,15 +198,27 @@ bool VideoAnalysisWidget::open(const QString &path)
     if (!BaseAnalysisWidget::open(path))
         return false;
     showNeutralFace();
-    const int rows = table()->count();
-    m_lowAccuracyButton->setText(rows >= 1 && rows < frames ? tr("Низкая точность данных")
-                                                            : QString());
+    updateAccuracyNotice();
     dropCompanions();
     openCompanions(path);
     panel()->setTimelineMode(true, fps());
     rebuildGraphs();
     faceViewer()->requestFrame(0);
     return true;
+}
+
+void VideoAnalysisWidget::updateAccuracyNotice()
+{
+    const int rows = table() ? table()->count() : 0;
+    const bool partial = rows >= 1 && rows < m_faceProvider->frameCount();
+    m_lowAccuracyButton->setText(partial ? tr("Низкая точность данных") : QString());
+}
+
+void VideoAnalysisWidget::analysisEnded()
+{
+    // An analysis that stopped short, or read fewer frames than the header promised, leaves
+    // the same partial table that a reopening finds.
+    updateAccuracyNotice();
 }
 
 void VideoAnalysisWidget::dropCompanions()

@@ -76,7 +76,12 @@ public slots:
     void onPlumeChanged(double value);
     void exportFragments(const QList<VideoFragment *> &fragments);
 
+protected:
+    void analysisEnded() override;
+
 private:
+    // The notice offers to complete a table that has fewer rows than the video has frames.
+    void updateAccuracyNotice();
     void applyDefaultHeaders();
     void buildSideColumn();
     void connectControls();

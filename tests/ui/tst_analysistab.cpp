@@ -127,6 +127,10 @@ private slots:
     void maskedFrames();
     void resampling_data();
     void resampling();
+    void rowsStandAtTheirFrames_data();
+    void rowsStandAtTheirFrames();
+    void analysisCutShortShowsItsRows_data();
+    void analysisCutShortShowsItsRows();
     void poseRowsInDegrees();
     void rowsFollowTheAuSetting();
     void progressOverlayHiddenUntilStart();
@@ -248,6 +252,109 @@ void TestAnalysisTab::resampling()
     QFETCH(int, count);
     QFETCH(QList<int>, expected);
     QCOMPARE(BaseAnalysisWidget::resample(values, count), expected);
+}
+
+void TestAnalysisTab::rowsStandAtTheirFrames_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("30 rows of 100 frames") << 30;
+    QTest::newRow("complete table") << 100;
+    QTest::newRow("150 rows of 100 frames") << 150;
+}
+
+// A results row is the record of its own frame: a partial table is not stretched over the
+// video's time line, nor a longer one squeezed into it.
+void TestAnalysisTab::rowsStandAtTheirFrames()
+{
+    QFETCH(int, rows);
+    writeTable(m_video, rows, { 5 });
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    QCOMPARE(tab.panel()->frameCount(), 100);
+    const GraphicData *happy =
+        rowNamed(tab.panel(), emotionDisplayName(AfeProcessingThread::happy));
+    QVERIFY(happy);
+    QCOMPARE(happy->values.size(), qMax(rows, 100));
+    for (int frame = 0; frame < happy->values.size(); ++frame) {
+        const int expected = frame >= rows || frame == 5 ? gap : frame % 100;
+        QCOMPARE(happy->values.at(frame), expected);
+    }
+}
+
+void TestAnalysisTab::analysisCutShortShowsItsRows_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("cancelled") << QStringLiteral("cancel");
+    QTest::newRow("another source opened") << QStringLiteral("other");
+    QTest::newRow("fewer frames than the header says") << QStringLiteral("short");
+}
+
+// However the tab's own first analysis ends before the video's end, the tab shows at once the
+// rows it has, at their frames, and the notice that a reopening shows.
+void TestAnalysisTab::analysisCutShortShowsItsRows()
+{
+    QFETCH(QString, end);
+    const bool shortVideo = end == QStringLiteral("short");
+    const QString video = m_dir.filePath(shortVideo ? QStringLiteral("cut-header.mp4")
+                                                    : QStringLiteral("long-first.mp4"));
+    int frames = 2500;
+    if (shortVideo) {
+        frames = 400;
+        // The header of the whole clip in front, then half of its frames.
+        const QString whole = m_dir.filePath(QStringLiteral("whole-header.mp4"));
+        if (!QFileInfo::exists(video)) {
+            QVERIFY(testsupport::runFfmpeg(
+                { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc=size=160x120:rate=25"), QStringLiteral("-frames:v"),
+                  QString::number(frames), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                  QStringLiteral("-movflags"), QStringLiteral("+faststart"), whole }));
+            const QByteArray bytes = fileBytes(whole);
+            QFile cut(video);
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            cut.write(bytes.left(bytes.size() / 2));
+        }
+    } else if (!QFileInfo::exists(video)) {
+        QVERIFY(makeVideo(video, frames));
+    }
+    QFile::remove(video + QStringLiteral(".sorvex.csv"));
+    AfeProcessingThread *worker = SorvexModel::processingThread();
+    QSignalSpy finished(worker, &AfeProcessingThread::fileFinished);
+    VideoAnalysisWidget tab;
+    tab.show();
+    QVERIFY(tab.open(video));
+    QCOMPARE(tab.panel()->frameCount(), frames);
+    QVERIFY(tab.lowAccuracyButton()->text().isEmpty());
+    QVERIFY(tab.startAnalysis());
+    QTRY_VERIFY(tab.progressDialog()->isVisible());
+    VideoAnalysisWidget other;
+    if (end == QStringLiteral("cancel")) {
+        QTRY_VERIFY(tab.table()->count() >= 20);
+        tab.progressDialog()->findChild<QPushButton *>()->click();
+    } else if (end == QStringLiteral("other")) {
+        QTRY_VERIFY(tab.table()->count() >= 20);
+        QVERIFY(other.open(m_video));
+        QVERIFY(other.startAnalysis());
+    }
+    if (!shortVideo)
+        QTRY_VERIFY(!tab.progressDialog()->isVisible());
+    else
+        QVERIFY(testsupport::waitForCount(finished, 1, 120000 * testsupport::slowdown()));
+    QTRY_VERIFY(!tab.progressDialog()->isVisible());
+    const int rows = tab.table()->count();
+    QVERIFY2(rows >= 20 && rows < frames, qPrintable(QString::number(rows)));
+    QCOMPARE(FaceDetectionCSV(video + QStringLiteral(".sorvex.csv")).count(), rows);
+    QCOMPARE(tab.lowAccuracyButton()->text(),
+             QCoreApplication::translate("VideoAnalysisWidget", "Низкая точность данных"));
+    const GraphicData *happy =
+        rowNamed(tab.panel(), emotionDisplayName(AfeProcessingThread::happy));
+    QVERIFY(happy);
+    QCOMPARE(happy->values.size(), frames);
+    // The test picture has no face: its rows are gaps as well, so the rows are told by the
+    // success column.
+    QCOMPARE(tab.table()->doubleValueAt(QStringLiteral("frame"), rows - 1), double(rows - 1));
+    // Another source's analysis is left to its own tab.
+    if (end == QStringLiteral("other"))
+        QTRY_VERIFY(!other.progressDialog()->isVisible());
 }
 
 void TestAnalysisTab::poseRowsInDegrees()
