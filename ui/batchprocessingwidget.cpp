@@ -103,6 +103,11 @@ BatchProcessingWidget::~BatchProcessingWidget()
     if (!m_ownRun.isEmpty()) {
         m_worker->finish();
         m_worker->wait();
+        // The rows of an analysis cut short (the window closed) stay, as a video tab keeps
+        // its rows: the video then shows as partly analysed. A recalculation of the emotion
+        // columns is not saved half done: its table's file holds the whole first pass.
+        if (m_analysing && m_table && m_table->count() > 0)
+            m_table->save(m_table->path(), true);
     }
     delete m_table;
 }
@@ -166,8 +171,11 @@ QList<QMenu *> BatchProcessingWidget::menus()
 QStringList BatchProcessingWidget::scanVideos(const QString &projectPath)
 {
     QStringList videos;
-    const QStringList found =
-        FileUtilities::getFilesOfTypes(projectPath, videoExtensions, true, true);
+    // A recent source that is a single video opens as a project of that one video.
+    const QFileInfo info(projectPath);
+    const QStringList found = info.isFile()
+        ? (isVideoSuffix(info.suffix()) ? QStringList { info.absoluteFilePath() } : QStringList {})
+        : FileUtilities::getFilesOfTypes(projectPath, videoExtensions, true, true);
     for (const QString &path : found)
         if (!isSecondVideo(path))
             videos << path;
@@ -317,6 +325,7 @@ bool BatchProcessingWidget::startPass(const QString &path)
     delete m_table;
     m_table = new FaceDetectionCSV(tablePath(path));
     m_ownRun = path;
+    m_analysing = true;
     m_failed.remove(path);
     if (m_worker->openFile(path))
         return true;
@@ -437,6 +446,7 @@ void BatchProcessingWidget::onFileFinished(const QString &name)
 void BatchProcessingWidget::finishFirstPass(const QString &name)
 {
     m_firstPassMarker = name;
+    m_analysing = false;
     if (!m_worker->loadNeutralFace()) {
         const QMap<int, NeutralFrameCandidate> candidates = findBestNeutralFrames(name);
         m_worker->applyNeutralFrame(candidates.isEmpty() ? 0 : candidates.firstKey());

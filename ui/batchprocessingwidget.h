@@ -132,6 +132,8 @@ private:
     // Whether the running pass belongs to the batch (it goes on to the next queued video)
     // rather than to a single recalculation.
     bool m_batchRunning = false;
+    // Whether the running pass analyses frames into the table (not the emotion recalculation).
+    bool m_analysing = false;
     QSet<QString> m_failed;
     // One face at a time goes to the identification worker, so each answer belongs to the
     // first of these.

@@ -58,6 +58,9 @@ private slots:
     void existingMergeIsKept();
     void startButtonFollowsTheMergeSetting();
     void recalculateRunsOnlyItsVideo();
+    void singleVideoProject();
+    void closedDuringAPass_data();
+    void closedDuringAPass();
 
 private:
     // A copy of the small clip at path (made once with ffmpeg).
@@ -399,6 +402,99 @@ void TestBatchProcessing::recalculateRunsOnlyItsVideo()
     QTest::qWait(200);
     QVERIFY(!QFileInfo::exists(first + ".sorvex.csv"));
     QCOMPARE(tab.currentVideo(), first);
+}
+
+// A recent source that is one video opens as a project of that video alone.
+void TestBatchProcessing::singleVideoProject()
+{
+    const QString video = m_dir.filePath(QStringLiteral("single/alone.mp4"));
+    QVERIFY(clip(video));
+    QWidget window;
+    BatchProcessingWidget tab(m_worker, video, &window);
+    window.show();
+    QCOMPARE(tab.allVideos(), QStringList { video });
+    QVERIFY(tab.item(video));
+    QCOMPARE(tab.currentVideo(), video);
+    QVERIFY(tab.startButton()->isVisibleTo(&window));
+    QSignalSpy finished(&tab, &BatchProcessingWidget::batchFinished);
+    tab.startBatch();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QCOMPARE(FaceDetectionCSV(video + ".sorvex.csv").count(), 8);
+    tab.showVideo(video);
+    QVERIFY(tab.detailView());
+    QCOMPARE(tab.detailView()->title(), video);
+    QCOMPARE(tab.detailView()->table()->count(), 8);
+}
+
+void TestBatchProcessing::closedDuringAPass_data()
+{
+    QTest::addColumn<bool>("firstPass");
+    QTest::newRow("analysis") << true;
+    QTest::newRow("emotion recalculation") << false;
+}
+
+// The window closed while the batch runs: the rows analysed so far are kept, as a video tab
+// keeps them; a half-done recalculation leaves the first pass's table as it was saved.
+void TestBatchProcessing::closedDuringAPass()
+{
+    QFETCH(bool, firstPass);
+    const int frames = 1000;
+    const QString source = m_dir.filePath(QStringLiteral("long.mp4"));
+    if (!QFileInfo::exists(source))
+        QVERIFY(testsupport::runFfmpeg({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
+                                         "-frames:v", QString::number(frames), "-pix_fmt",
+                                         "yuv420p", source }));
+    const QString project = m_dir.filePath(firstPass ? QStringLiteral("closed-first")
+                                                     : QStringLiteral("closed-second"));
+    const QString video = project + "/long/long.mp4";
+    QDir().mkpath(QFileInfo(video).path());
+    QVERIFY(QFile::copy(source, video));
+    const QString results = video + ".sorvex.csv";
+    QWidget window;
+    auto *tab = new BatchProcessingWidget(m_worker, project, &window);
+    QSignalSpy rows(m_worker, &AfeProcessingThread::frameProcessed);
+    QSignalSpy ended(m_worker, &AfeProcessingThread::fileFinished);
+    // The recalculation is stopped on the worker's own thread, so that its end is still
+    // queued when the tab goes, as at the window's close.
+    AfeProcessingThread *worker = m_worker;
+    const QMetaObject::Connection stop = connect(
+        m_worker, &AfeProcessingThread::fileProgress, this,
+        [worker](const QString &, int index, int, bool afe) {
+            if (afe && index >= 50)
+                worker->finish();
+        },
+        Qt::DirectConnection);
+    tab->startBatch();
+    QByteArray saved;
+    if (firstPass) {
+        QTRY_VERIFY_WITH_TIMEOUT(rows.count() >= 50, 60000 * testsupport::slowdown());
+        QCoreApplication::processEvents();
+    } else {
+        QVERIFY(testsupport::waitForCount(ended, 1, 120000 * testsupport::slowdown()));
+        // The tab hears the first pass's end, saves and hands the table in for the second.
+        QCoreApplication::processEvents();
+        QFile file(results);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        saved = file.readAll();
+    }
+    // As the main window closes: the worker stops, what is still queued is dropped, the tab
+    // goes with the window.
+    if (firstPass)
+        m_worker->finish();
+    m_worker->wait();
+    disconnect(stop);
+    m_worker->cancelJob();
+    QCoreApplication::removePostedEvents(tab, QEvent::MetaCall);
+    delete tab;
+    QFile file(results);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (firstPass) {
+        const int stored = FaceDetectionCSV(results).count();
+        QVERIFY2(stored >= 50 && stored < frames, qPrintable(QString::number(stored)));
+    } else {
+        QCOMPARE(ended.count(), 2);
+        QCOMPARE(file.readAll(), saved);
+    }
 }
 
 QTEST_MAIN(TestBatchProcessing)
