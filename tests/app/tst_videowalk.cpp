@@ -95,6 +95,27 @@ double mean(const QList<int> &values, int from, int to)
     return count ? sum / count : 0;
 }
 
+// The first and last frames whose panel column shows a happy bar, by the pixels on screen;
+// -1 when none does.
+QPair<int, int> happyBarFrames(EmotionsPanelWidget *panel)
+{
+    const QImage image = panel->grab().toImage();
+    const QRect area = panel->drawingArea();
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < area.width(); ++x) {
+        for (int y = 0; y < area.height(); ++y) {
+            if (image.pixelColor(x, y) == happinessColor) {
+                const int frame = int(float(x) / panel->pixelsPerFrame());
+                first = first < 0 ? frame : first;
+                last = frame;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
 const GraphicData *happyRow(VideoAnalysisWidget *tab)
 {
     for (const GraphicData *row : tab->panel()->rows())
@@ -121,11 +142,17 @@ private slots:
     void oneFrameVideoShowsItsFrame();
     void rightDragMakesAnInterval_data();
     void rightDragMakesAnInterval();
+    void partialAnalysisReopened_data();
+    void partialAnalysisReopened();
+    void firstAnalysisCancelled_data();
+    void firstAnalysisCancelled();
 
 private:
     void shot(QWidget *widget, const QString &step);
     void closeWhileAnalysing(const QTemporaryDir &dir, const QStringList &analysed,
                              SorvexMainWindow *window);
+    void closeChild(const QString &clip, int closeAt, const QString &step,
+                    const QStringList &sources, int *rows);
     // The two languages as data rows.
     void languages();
     QString m_language;
@@ -330,11 +357,37 @@ void TestVideoWalk::closeWhileAnalysing(const QTemporaryDir &dir, const QStringL
     const QString clip = dir.filePath(QStringLiteral("long.mp4"));
     QVERIFY(QFile::copy(m_longClip, clip));
     QCOMPARE(int(cv::VideoCapture(clip.toStdString()).get(cv::CAP_PROP_FRAME_COUNT)), 1500);
+    int rows = 0;
+    closeChild(clip, 600, QStringLiteral("11-closing"), analysed, &rows);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(rows >= 100, qPrintable(QString::number(rows)));
+    const FaceDetectionCSV stored(clip + QStringLiteral(".sorvex.csv"));
+    QVERIFY2(stored.count() >= rows && stored.count() < 1500,
+             qPrintable(QString::number(stored.count())));
+    window->openSource(clip);
+    auto *tab = qobject_cast<VideoAnalysisWidget *>(window->tabWidget()->currentWidget());
+    QVERIFY(tab);
+    QCOMPARE(tab->title(), clip);
+    QCOMPARE(tab->table()->count(), stored.count());
+    QCOMPARE(tab->lowAccuracyButton()->text(),
+             QCoreApplication::translate("VideoAnalysisWidget", "Низкая точность данных"));
+    QTest::qWait(300);
+    QVERIFY(tab->progressDialog()->isHidden());
+    shot(window, QStringLiteral("12-reopened-after-close"));
+}
+
+// Runs the program in a child process that opens sources and then clip, and closes its window
+// once the worker has analysed closeAt frames of the clip; rows is what the clip's tab held.
+void TestVideoWalk::closeChild(const QString &clip, int closeAt, const QString &step,
+                               const QStringList &sources, int *rows)
+{
     QProcess child;
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                QStringList { QString::fromLatin1(closingChildOption), m_language, clip } +
-                    analysed);
+                QStringList { QString::fromLatin1(closingChildOption), m_language,
+                              QString::number(closeAt), step, clip } +
+                    sources);
     QByteArray output;
     QElapsedTimer clock;
     clock.start();
@@ -358,23 +411,7 @@ void TestVideoWalk::closeWhileAnalysing(const QTemporaryDir &dir, const QStringL
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     qDebug() << "Closed during the analysis in" << endMs << "ms";
-
-    // The rows of the analysis so far are kept, and the clip's tab offers to complete them.
-    const int rows = output.mid(output.indexOf("closing ") + 8).split('\n').first().toInt();
-    QVERIFY2(rows >= 100, output.constData());
-    const FaceDetectionCSV stored(clip + QStringLiteral(".sorvex.csv"));
-    QVERIFY2(stored.count() >= rows && stored.count() < 1500,
-             qPrintable(QString::number(stored.count())));
-    window->openSource(clip);
-    auto *tab = qobject_cast<VideoAnalysisWidget *>(window->tabWidget()->currentWidget());
-    QVERIFY(tab);
-    QCOMPARE(tab->title(), clip);
-    QCOMPARE(tab->table()->count(), stored.count());
-    QCOMPARE(tab->lowAccuracyButton()->text(),
-             QCoreApplication::translate("VideoAnalysisWidget", "Низкая точность данных"));
-    QTest::qWait(300);
-    QVERIFY(tab->progressDialog()->isHidden());
-    shot(window, QStringLiteral("12-reopened-after-close"));
+    *rows = output.mid(output.indexOf("closing ") + 8).split('\n').first().toInt();
 }
 
 namespace {
@@ -384,14 +421,16 @@ namespace {
 int runClosingChild(QApplication &app, const QStringList &args)
 {
     LanguageContext::setLanguage(args.value(0));
-    const QString clip = args.value(1);
+    const int closeAt = args.value(1).toInt();
+    const QString step = args.value(2);
+    const QString clip = args.value(3);
     int result = 0;
     {
         SorvexMainWindow window;
         window.resize(1600, 1000);
         window.show();
         QTimer::singleShot(0, &window, [&window, args, clip] {
-            for (const QString &source : args.mid(2))
+            for (const QString &source : args.mid(4))
                 sendDrop(&window, source);
             sendDrop(&window, clip);
         });
@@ -409,7 +448,7 @@ int runClosingChild(QApplication &app, const QStringList &args)
         QElapsedTimer clock;
         clock.start();
         QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-            if (analysed < 600) {
+            if (analysed < closeAt) {
                 if (clock.elapsed() > 120000 * testsupport::slowdown())
                     app.exit(1);
                 return;
@@ -417,9 +456,11 @@ int runClosingChild(QApplication &app, const QStringList &args)
             poll.stop();
             auto *tab = qobject_cast<BaseAnalysisWidget *>(window.tab(clip));
             const int rows = tab ? tab->table()->count() : 0;
-            QDir().mkpath(QStringLiteral(SORVEX_SCREENSHOT_DIR));
-            window.grab().save(
-                QStringLiteral(SORVEX_SCREENSHOT_DIR "/walk-%1-11-closing.png").arg(args.value(0)));
+            if (!step.isEmpty()) {
+                QDir().mkpath(QStringLiteral(SORVEX_SCREENSHOT_DIR));
+                window.grab().save(QStringLiteral(SORVEX_SCREENSHOT_DIR "/walk-%1-%2.png")
+                                       .arg(args.value(0), step));
+            }
             std::printf("closing %d\n", rows);
             std::fflush(stdout);
             window.close();
@@ -678,6 +719,109 @@ void TestVideoWalk::rightDragMakesAnInterval()
     QCOMPARE(tab->renderList()->fragments().size(), 1);
     QCOMPARE(tab->renderList()->fragments().first()->start, 100);
     shot(&window, QStringLiteral("25-interval-listed"));
+}
+
+void TestVideoWalk::partialAnalysisReopened_data()
+{
+    languages();
+}
+
+// The long clip closed at about 15 % of its analysis and opened again: its rows stand at their
+// own times, the happy frames in the first seconds, the rest of the time line is empty.
+void TestVideoWalk::partialAnalysisReopened()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    QVERIFY(LanguageContext::setLanguage(language));
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setGraphicSmoothing(1);
+    settings->setVisibleHeaders(QStringLiteral("empty"));
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("long.mp4"));
+    QVERIFY(QFile::copy(m_longClip, clip));
+    int rows = 0;
+    closeChild(clip, 225, QString(), {}, &rows);
+    if (QTest::currentTestFailed())
+        return;
+    const int stored = FaceDetectionCSV(clip + QStringLiteral(".sorvex.csv")).count();
+    qInfo("closed with %d rows, %d stored of 1500 frames", rows, stored);
+    // The happy frames 100-149 are among the rows kept.
+    QVERIFY2(stored >= 150 && stored < 1500, qPrintable(QString::number(stored)));
+
+    SorvexMainWindow window;
+    window.showMaximized();
+    window.resize(window.screen()->availableSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openSource(clip);
+    auto *tab = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(tab);
+    QCOMPARE(tab->title(), clip);
+    QCOMPARE(tab->table()->count(), stored);
+    QCOMPARE(tab->lowAccuracyButton()->text(),
+             QCoreApplication::translate("VideoAnalysisWidget", "Низкая точность данных"));
+    QCOMPARE(tab->panel()->frameCount(), 1500);
+    QCOMPARE(happyRow(tab)->values.size(), 1500);
+    QTest::qWait(200);
+    const QPair<int, int> happy = happyBarFrames(tab->panel());
+    qInfo("happy bars from frame %d (%.1f s) to frame %d (%.1f s)", happy.first, happy.first / 25.0,
+          happy.second, happy.second / 25.0);
+    // The clip smiles from its fourth second (frames 75-149): a stretched table would show it
+    // at 20 s and later.
+    QVERIFY2(happy.first >= 60 && happy.first < 150, qPrintable(QString::number(happy.first)));
+    QVERIFY2(happy.second <= stored + 1, qPrintable(QString::number(happy.second)));
+    shot(&window, QStringLiteral("30-partial-reopened"));
+}
+
+void TestVideoWalk::firstAnalysisCancelled_data()
+{
+    languages();
+}
+
+// "Отмена" on the first analysis of a clip: the rows analysed so far show at once, at their
+// own times, with the low-accuracy notice.
+void TestVideoWalk::firstAnalysisCancelled()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    QVERIFY(LanguageContext::setLanguage(language));
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setGraphicSmoothing(1);
+    settings->setVisibleHeaders(QStringLiteral("empty"));
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("long.mp4"));
+    QVERIFY(QFile::copy(m_longClip, clip));
+    SorvexMainWindow window;
+    window.showMaximized();
+    window.resize(window.screen()->availableSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    drop(&window, clip);
+    auto *tab = qobject_cast<VideoAnalysisWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(tab);
+    QTRY_VERIFY(tab->progressDialog()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(tab->table()->count() >= 160, 120000 * testsupport::slowdown());
+    QVERIFY(tab->lowAccuracyButton()->text().isEmpty());
+    auto *cancel = tab->progressDialog()->findChild<QPushButton *>();
+    QVERIFY(cancel);
+    cancel->click();
+    QVERIFY(!tab->progressDialog()->isVisible());
+    const int rows = tab->table()->count();
+    QVERIFY2(rows >= 160 && rows < 1500, qPrintable(QString::number(rows)));
+    QCOMPARE(FaceDetectionCSV(clip + QStringLiteral(".sorvex.csv")).count(), rows);
+    QCOMPARE(tab->lowAccuracyButton()->text(),
+             QCoreApplication::translate("VideoAnalysisWidget", "Низкая точность данных"));
+    const GraphicData *happy = happyRow(tab);
+    QVERIFY(happy);
+    QCOMPARE(happy->values.size(), 1500);
+    QVERIFY2(mean(happy->values, 100, 150) > mean(happy->values, 0, 75) + 20,
+             qPrintable(QStringLiteral("%1 %2")
+                            .arg(mean(happy->values, 100, 150))
+                            .arg(mean(happy->values, 0, 75))));
+    QTest::qWait(200);
+    const QPair<int, int> bars = happyBarFrames(tab->panel());
+    qInfo("happy bars from frame %d to frame %d of %d rows", bars.first, bars.second, rows);
+    QVERIFY2(bars.first >= 60 && bars.first < 150, qPrintable(QString::number(bars.first)));
+    QVERIFY2(bars.second <= rows + 1, qPrintable(QString::number(bars.second)));
+    shot(&window, QStringLiteral("31-cancelled"));
 }
 
 #include "tst_videowalk.moc"
