@@ -1,6 +1,7 @@
 #include "afeprocessingthread.h"
 #include "batchprocessingwidget.h"
 #include "facedetectioncsv.h"
+#include "faceframeviewer.h"
 #include "faceidentifier.h"
 #include "faceidentifierthread.h"
 #include "faceprocessor.h"
@@ -11,6 +12,7 @@
 #include "sorvexmodel.h"
 #include "sorvexsettings.h"
 #include "sourceitemwidget.h"
+#include "starttab.h"
 #include "testsupport.h"
 #include "videoanalysiswidget.h"
 
@@ -18,6 +20,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -104,10 +107,22 @@ class TestProjectWalk final : public QObject
 
 private slots:
     void walk();
+    void recentVideo_data();
+    void recentVideo();
+    void batchClosedDuringAPass_data();
+    void batchClosedDuringAPass();
 
 private:
     void shot(QWidget *widget, const QString &step);
+    void languages();
 };
+
+void TestProjectWalk::languages()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ru_RU") << QStringLiteral("ru_RU");
+    QTest::newRow("en_US") << QStringLiteral("en_US");
+}
 
 void TestProjectWalk::shot(QWidget *widget, const QString &step)
 {
@@ -269,6 +284,122 @@ void TestProjectWalk::walk()
     QCOMPARE(tab->detailView()->table()->count(), 300);
     window.resize(1600, 1000);
     shot(&window, QStringLiteral("6-detail"));
+}
+
+void TestProjectWalk::recentVideo_data()
+{
+    languages();
+}
+
+// A recent entry that is a single video, opened from the start page, is a project of that one
+// video: it is listed, the batch analyses it and the detail view shows it.
+void TestProjectWalk::recentVideo()
+{
+    QFETCH(QString, language);
+    QVERIFY(LanguageContext::setLanguage(language));
+    QVERIFY(QDir::setCurrent(QStringLiteral(SORVEX_BIN_DIR)));
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("a-expressions.mp4"));
+    QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("clips/a-expressions.mp4")), video));
+    SorvexSettings::instance()->setGraphicSmoothing(1);
+    SorvexSettings::instance()->setVisibleHeaders(QStringLiteral("empty"));
+    SorvexSettings::instance()->addRecentSource(video);
+
+    SorvexMainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QListWidget *list = window.startTab()->list();
+    QListWidgetItem *entry = nullptr;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->data(Qt::UserRole).toString() == video)
+            entry = list->item(i);
+    QVERIFY(entry);
+    list->scrollToItem(entry);
+    const QPoint at = list->visualItemRect(entry).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    auto *tab = qobject_cast<BatchProcessingWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(tab);
+    QCOMPARE(tab->title(), video);
+    QCOMPARE(tab->allVideos(), QStringList { video });
+    QVERIFY(tab->item(video));
+    QVERIFY(tab->startButton()->isVisible());
+
+    QSignalSpy finished(tab, &BatchProcessingWidget::batchFinished);
+    tab->startButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 300000 * testsupport::slowdown());
+    QCOMPARE(FaceDetectionCSV(video + QStringLiteral(".sorvex.csv")).count(), 300);
+    QTest::mouseClick(tab->item(video), Qt::LeftButton);
+    QVERIFY(tab->detailView());
+    QCOMPARE(tab->detailView()->title(), video);
+    QCOMPARE(tab->detailView()->table()->count(), 300);
+    QTRY_VERIFY(!tab->detailView()->faceViewer()->shownImage().isNull());
+    shot(&window, QStringLiteral("20-recent-video-") + language);
+}
+
+void TestProjectWalk::batchClosedDuringAPass_data()
+{
+    languages();
+}
+
+// The window closed while the batch analyses a long clip: the rows analysed so far are kept,
+// and the reopened project shows the video as partly analysed.
+void TestProjectWalk::batchClosedDuringAPass()
+{
+    QFETCH(QString, language);
+    QVERIFY(LanguageContext::setLanguage(language));
+    QVERIFY(QDir::setCurrent(QStringLiteral(SORVEX_BIN_DIR)));
+    QTemporaryDir dir;
+    const QString project = dir.filePath(QStringLiteral("closed"));
+    const QString video = project + QStringLiteral("/long/long.mp4");
+    QVERIFY(QDir().mkpath(QFileInfo(video).path()));
+    // Five rounds of the fixture clip: 1,500 frames.
+    QString errors;
+    QVERIFY2(testsupport::runFfmpeg(
+                 { "-stream_loop", "4", "-i",
+                   testsupport::fixture(QStringLiteral("clips/a-expressions.mp4")), "-frames:v",
+                   "1500", "-c:v", "libx264", "-pix_fmt", "yuv420p", video },
+                 &errors),
+             qPrintable(errors));
+    SorvexSettings::instance()->setGraphicSmoothing(1);
+    SorvexSettings::instance()->setVisibleHeaders(QStringLiteral("empty"));
+    const QString results = video + QStringLiteral(".sorvex.csv");
+    {
+        SorvexMainWindow window;
+        window.resize(1600, 1000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.openProject(project);
+        auto *tab = qobject_cast<BatchProcessingWidget *>(window.tabWidget()->currentWidget());
+        QVERIFY(tab);
+        QCOMPARE(tab->currentVideo(), video);
+        tab->startButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(tab->item(video)->progressBar()->value() >= 15,
+                                 120000 * testsupport::slowdown());
+        shot(&window, QStringLiteral("21-batch-closing-") + language);
+        window.close();
+    }
+    const int stored = FaceDetectionCSV(results).count();
+    qInfo("%d rows of 1500 kept", stored);
+    QVERIFY2(stored >= 100 && stored < 1500, qPrintable(QString::number(stored)));
+
+    SorvexMainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openProject(project);
+    auto *tab = qobject_cast<BatchProcessingWidget *>(window.tabWidget()->currentWidget());
+    QVERIFY(tab);
+    // The video has its table: it is not queued again; its view offers to complete it.
+    QVERIFY(tab->queue().isEmpty());
+    QVERIFY(tab->currentVideo().isEmpty());
+    QTest::mouseClick(tab->item(video), Qt::LeftButton);
+    QVERIFY(tab->detailView());
+    QCOMPARE(tab->detailView()->table()->count(), stored);
+    QCOMPARE(tab->detailView()->lowAccuracyButton()->text(),
+             QCoreApplication::translate("VideoAnalysisWidget", "Низкая точность данных"));
+    shot(&window, QStringLiteral("22-batch-closed-reopened-") + language);
 }
 
 QTEST_MAIN(TestProjectWalk)
