@@ -287,6 +287,7 @@ void TestAnalysisTab::analysisCutShortShowsItsRows_data()
     QTest::newRow("cancelled") << QStringLiteral("cancel");
     QTest::newRow("another source opened") << QStringLiteral("other");
     QTest::newRow("fewer frames than the header says") << QStringLiteral("short");
+    QTest::newRow("fewer frames than the header says, recalculated") << QStringLiteral("yes");
 }
 
 // However the tab's own first analysis ends before the video's end, the tab shows at once the
@@ -294,7 +295,7 @@ void TestAnalysisTab::analysisCutShortShowsItsRows_data()
 void TestAnalysisTab::analysisCutShortShowsItsRows()
 {
     QFETCH(QString, end);
-    const bool shortVideo = end == QStringLiteral("short");
+    const bool shortVideo = end == QStringLiteral("short") || end == QStringLiteral("yes");
     const QString video = m_dir.filePath(shortVideo ? QStringLiteral("cut-header.mp4")
                                                     : QStringLiteral("long-first.mp4"));
     int frames = 2500;
@@ -323,8 +324,18 @@ void TestAnalysisTab::analysisCutShortShowsItsRows()
     tab.show();
     QVERIFY(tab.open(video));
     QCOMPARE(tab.panel()->frameCount(), frames);
-    QVERIFY(tab.lowAccuracyButton()->text().isEmpty());
-    QVERIFY(tab.startAnalysis());
+    if (end == QStringLiteral("yes")) {
+        // A partial table, then "Yes" to the offer: the recalculation reads what decodes.
+        writeTable(video, 20);
+        QVERIFY(tab.open(video));
+        QVERIFY(!tab.lowAccuracyButton()->text().isEmpty());
+        answerNextMessage(QMessageBox::Yes);
+        tab.onLowAccuracyClicked();
+        QVERIFY(tab.lowAccuracyButton()->text().isEmpty());
+    } else {
+        QVERIFY(tab.lowAccuracyButton()->text().isEmpty());
+        QVERIFY(tab.startAnalysis());
+    }
     QTRY_VERIFY(tab.progressDialog()->isVisible());
     VideoAnalysisWidget other;
     if (end == QStringLiteral("cancel")) {
