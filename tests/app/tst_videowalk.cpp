@@ -33,6 +33,7 @@
 
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -95,23 +96,29 @@ double mean(const QList<int> &values, int from, int to)
     return count ? sum / count : 0;
 }
 
-// The first and last frames whose panel column shows a happy bar, by the pixels on screen;
-// -1 when none does.
+// The first and last frames whose panel column shows a happy bar at least half as tall as the
+// tallest one, by the pixels on screen; -1 when there is none. (A worker calibrated by an
+// earlier step leaves low happy bars on neutral frames.)
 QPair<int, int> happyBarFrames(EmotionsPanelWidget *panel)
 {
     const QImage image = panel->grab().toImage();
     const QRect area = panel->drawingArea();
+    QList<int> heights;
+    for (int x = 0; x < area.width(); ++x) {
+        int height = 0;
+        for (int y = 0; y < area.height(); ++y)
+            height += image.pixelColor(x, y) == happinessColor ? 1 : 0;
+        heights << height;
+    }
+    const int tallest = heights.isEmpty() ? 0 : *std::max_element(heights.cbegin(), heights.cend());
     int first = -1;
     int last = -1;
-    for (int x = 0; x < area.width(); ++x) {
-        for (int y = 0; y < area.height(); ++y) {
-            if (image.pixelColor(x, y) == happinessColor) {
-                const int frame = int(float(x) / panel->pixelsPerFrame());
-                first = first < 0 ? frame : first;
-                last = frame;
-                break;
-            }
-        }
+    for (int x = 0; tallest > 0 && x < heights.size(); ++x) {
+        if (heights.at(x) * 2 < tallest)
+            continue;
+        const int frame = int(float(x) / panel->pixelsPerFrame());
+        first = first < 0 ? frame : first;
+        last = frame;
     }
     return { first, last };
 }
