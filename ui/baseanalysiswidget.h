@@ -71,6 +71,12 @@ public:
     // The titles of the emotion, AU and head-angle rows, in row order.
     static QStringList baseTitles();
 
+    // The six emotions of a frame and of the frames from..to-1 as the charts show them:
+    // read from the table's emotion columns, whatever rows the panel shows, and smoothed
+    // as the panel smooths its rows.
+    QList<int> emotionsAt(int index);
+    QList<QList<int>> emotionsIn(int from, int to);
+
 signals:
     void recalcStarted();
 
@@ -94,6 +100,8 @@ protected:
     double fps() const { return m_fps; }
     // Releases a table once the viewer's overlays no longer read it.
     void releaseTable(FaceDetectionCSV *old);
+    // The bar chart shows the emotions of frame index, as after a click on that frame.
+    void showEmotionsOf(int index);
 
     QHBoxLayout *bottomRow() const { return m_bottomRow; }
     QSplitter *mainSplitter() const { return m_mainSplitter; }
@@ -111,6 +119,10 @@ private:
     void onRecalcCanceled();
     void onIndexSelected(int index, const QList<int> &values);
     void onIntervalSelected(const QList<QList<int>> &lists);
+    // The column's values per frame of the source, a gap where the row has no face.
+    QList<int> frameValues(FaceDetectionCSV *table, const QString &column) const;
+    const QList<QList<int>> &chartSeries();
+    void alignChartLabels();
     // Marks the next job that the worker starts on the tab's source as the tab's own;
     // endsJobUnderWay when asking for it ended the worker's job under way.
     void expectJob(bool endsJobUnderWay);
@@ -135,6 +147,11 @@ private:
     QtCharts::QChartView *m_barView = nullptr;
     QtCharts::QChartView *m_pieView = nullptr;
     QList<GraphicData *> m_rows;
+    QWidget *m_chartLabels = nullptr;
+    // The six emotion columns per frame, built with the rows, and their smoothed copies.
+    QList<QList<int>> m_emotionSeries;
+    QList<QList<int>> m_smoothedSeries;
+    int m_smoothedWith = 0;
     // The tab asked the worker for a job on its source that has not started yet.
     bool m_jobExpected = false;
     // The tab's own job is under way: its start was heard, its end not yet. Cleared by a
