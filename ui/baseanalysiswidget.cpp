@@ -178,8 +178,17 @@ QWidget *BaseAnalysisWidget::buildChartColumn()
         labels->addWidget(label, 10);
     }
     box->addWidget(m_chartLabels);
+    // The chart and the names change their sizes in either order.
     connect(m_barChart, &QChart::plotAreaChanged, this, [this] { alignChartLabels(); });
+    m_chartLabels->installEventFilter(this);
     return column;
+}
+
+bool BaseAnalysisWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chartLabels && event->type() == QEvent::Resize)
+        alignChartLabels();
+    return Tab::eventFilter(watched, event);
 }
 
 void BaseAnalysisWidget::alignChartLabels()

@@ -86,6 +86,7 @@ public slots:
     void reloadClassifier();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void addGraphic(FaceDetectionCSV *table, const QString &title, const QColor &color,
                     const QString &column, int min, int max, const QString &suffix, double scale);
     // Hands a finished row to the panel; the tab keeps it until the next rebuild.
