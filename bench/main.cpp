@@ -25,7 +25,7 @@ int main(int argc, char *argv[])
     const bool widgets = argc > 1 &&
         (qstrcmp(argv[1], "panel") == 0 || qstrcmp(argv[1], "open") == 0 ||
          qstrcmp(argv[1], "camera") == 0 || qstrcmp(argv[1], "batch") == 0 ||
-         qstrcmp(argv[1], "tabs") == 0);
+         qstrcmp(argv[1], "tabs") == 0 || qstrcmp(argv[1], "chooser") == 0);
     if (widgets && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(widgets ? new QApplication(argc, argv)

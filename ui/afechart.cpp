@@ -28,6 +28,9 @@ AfeChart::AfeChart(QGraphicsItem *parent) : QChart(parent)
         series->append(set);
         m_sets.append(set);
     }
+    // The six bars share the whole plot width, so each stands over its sixth of it, where
+    // the tab puts the emotion's name.
+    series->setBarWidth(1.0);
     addSeries(series);
 
     auto *axis = new QValueAxis(this);

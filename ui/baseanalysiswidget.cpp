@@ -34,12 +34,6 @@ namespace {
 
 const double radiansToDegrees = 57.295779513;
 
-QSet<QString> splitHeaders(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    return QSet<QString>(parts.begin(), parts.end());
-}
-
 QString auTitle(const QString &au)
 {
     return au + QLatin1Char(' ') +
@@ -54,7 +48,7 @@ BaseAnalysisWidget::BaseAnalysisWidget(QWidget *parent) : Tab(parent)
     m_worker = SorvexModel::processingThread();
     setMinimumSize(100, 100);
     setContentsMargins(0, 0, 0, 0);
-    m_visibleHeaders = splitHeaders(SorvexSettings::instance()->getVisibleHeaders());
+    m_visibleHeaders = GraphicsConfigurationWidget::storedHeaders();
     buildLayout();
 
     connect(
@@ -163,14 +157,19 @@ QWidget *BaseAnalysisWidget::buildChartColumn()
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(m_pieView);
     box->addWidget(m_barView);
-    auto *labels = new QHBoxLayout;
-    labels->setSpacing(1);
+    // The names stand under the bars: the row spans the plot area, not the axis beside it,
+    // and each name takes an equal share of it, however long its text.
+    m_chartLabels = new QWidget(column);
+    auto *labels = new QHBoxLayout(m_chartLabels);
+    labels->setContentsMargins(0, 0, 0, 0);
+    labels->setSpacing(0);
     for (int e = 0; e < emotionCount; ++e) {
-        auto *label = new QLabel(emotionDisplayName(e), column);
+        auto *label = new QLabel(emotionDisplayName(e), m_chartLabels);
         label->setStyleSheet(QStringLiteral("color: ") + emotionColors[e].darker(150).name() +
                              QStringLiteral("; text-align: center"));
         label->setWordWrap(false);
         label->setMinimumWidth(20);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         label->setAlignment(Qt::AlignCenter);
         // Six names share the chart column's width; a smaller font keeps the long ones whole.
         QFont font = label->font();
@@ -178,8 +177,38 @@ QWidget *BaseAnalysisWidget::buildChartColumn()
         label->setFont(font);
         labels->addWidget(label, 10);
     }
-    box->addLayout(labels);
+    box->addWidget(m_chartLabels);
+    // The chart and the names change their sizes in either order.
+    connect(m_barChart, &QChart::plotAreaChanged, this, [this] { alignChartLabels(); });
+    m_chartLabels->installEventFilter(this);
     return column;
+}
+
+bool BaseAnalysisWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chartLabels && event->type() == QEvent::Resize)
+        alignChartLabels();
+    return Tab::eventFilter(watched, event);
+}
+
+void BaseAnalysisWidget::alignChartLabels()
+{
+    const QRectF plot = m_barChart->plotArea();
+    if (plot.isEmpty())
+        return;
+    // Through the window, which holds both the chart's viewport and the names.
+    QWidget *top = window();
+    const auto inNames = [this, top](const QPointF &point) {
+        const QPoint inView = m_barView->mapFromScene(m_barChart->mapToScene(point));
+        return m_chartLabels->mapFrom(top, m_barView->viewport()->mapTo(top, inView));
+    };
+    const QPoint left = inNames(plot.topLeft());
+    const QPoint right = inNames(plot.topRight());
+    const int leftMargin = qMax(0, left.x());
+    const int rightMargin = qMax(0, m_chartLabels->width() - right.x());
+    const QMargins margins(leftMargin, 0, rightMargin, 0);
+    if (m_chartLabels->layout()->contentsMargins() != margins)
+        m_chartLabels->layout()->setContentsMargins(margins);
 }
 
 void BaseAnalysisWidget::connectWorker()
@@ -260,10 +289,14 @@ void BaseAnalysisWidget::rebuildGraphs()
     m_panel->clear();
     qDeleteAll(m_rows);
     m_rows.clear();
+    m_emotionSeries.clear();
+    m_smoothedSeries.clear();
     if (!m_table) {
         m_panel->update();
         return;
     }
+    for (int e = 0; e < emotionCount; ++e)
+        m_emotionSeries << frameValues(m_table, emotionKeys[e]);
     for (int e = 0; e < emotionCount; ++e)
         addGraphic(m_table, emotionDisplayName(e), emotionColors[e], emotionKeys[e], 0, 100,
                    QStringLiteral("%"), 1.0);
@@ -301,14 +334,8 @@ void BaseAnalysisWidget::addGraphic(FaceDetectionCSV *table, const QString &titl
 {
     if (!m_visibleHeaders.contains(title))
         return;
-    QList<double> values = table->doubleValuesAt(column.isEmpty() ? title : column, 0, -1);
-    for (double &value : values)
-        value *= scale;
-    const QList<double> success = table->doubleValuesAt(QStringLiteral("success"), 0, -1);
-    const int count = m_frameProvider ? m_frameProvider->frameCount() : 0;
-    const QList<int> masked = maskFailedFrames(values, success);
-    // Row r of the table is frame r: a partial table is not stretched over the video.
-    addRow(new GraphicData(title, placeAtFrames(masked, count), min, max, suffix, color));
+    addRow(new GraphicData(title, frameValues(table, column.isEmpty() ? title : column, scale), min,
+                           max, suffix, color));
 }
 
 QList<int> BaseAnalysisWidget::maskFailedFrames(const QList<double> &values,
@@ -518,17 +545,76 @@ void BaseAnalysisWidget::onRecalcCanceled()
     analysisEnded();
 }
 
-void BaseAnalysisWidget::onIndexSelected(int index, const QList<int> &values)
+void BaseAnalysisWidget::onIndexSelected(int index, const QList<int> &)
 {
-    m_barView->show();
-    m_pieView->hide();
-    m_barChart->setValues(values);
+    // The panel's values are those of the rows it shows, which need not be the emotions.
+    showEmotionsOf(index);
     m_faceViewer->requestFrame(index);
 }
 
-void BaseAnalysisWidget::onIntervalSelected(const QList<QList<int>> &lists)
+void BaseAnalysisWidget::onIntervalSelected(const QList<QList<int>> &)
 {
-    m_pieChart->setData(lists);
+    m_pieChart->setData(emotionsIn(m_panel->intervalStart(), m_panel->intervalEnd()));
     m_pieView->show();
     m_barView->hide();
+}
+
+void BaseAnalysisWidget::showEmotionsOf(int index)
+{
+    m_barView->show();
+    m_pieView->hide();
+    m_barChart->setValues(emotionsAt(index));
+}
+
+QList<int> BaseAnalysisWidget::frameValues(FaceDetectionCSV *table, const QString &column,
+                                           double scale) const
+{
+    QList<double> values = table->doubleValuesAt(column, 0, -1);
+    for (double &value : values)
+        value *= scale;
+    const QList<double> success = table->doubleValuesAt(QStringLiteral("success"), 0, -1);
+    const int count = m_frameProvider ? m_frameProvider->frameCount() : 0;
+    // Row r of the table is frame r: a partial table is not stretched over the video.
+    return placeAtFrames(maskFailedFrames(values, success), count);
+}
+
+const QList<QList<int>> &BaseAnalysisWidget::chartSeries()
+{
+    const int points = m_panel->pointsToSmooth();
+    if (points <= 1)
+        return m_emotionSeries;
+    if (m_smoothedWith != points || m_smoothedSeries.size() != m_emotionSeries.size()) {
+        m_smoothedSeries.clear();
+        for (const QList<int> &series : qAsConst(m_emotionSeries))
+            m_smoothedSeries << EmotionsPanelWidget::smoothValues(series, points);
+        m_smoothedWith = points;
+    }
+    return m_smoothedSeries;
+}
+
+QList<int> BaseAnalysisWidget::emotionsAt(int index)
+{
+    QList<int> values;
+    for (const QList<int> &series : chartSeries()) {
+        const int value = index >= 0 && index < series.size() ? series.at(index) : 0;
+        values << (value == GraphicData::gap ? 0 : value);
+    }
+    return values;
+}
+
+QList<QList<int>> BaseAnalysisWidget::emotionsIn(int from, int to)
+{
+    // As the panel reports an interval: gaps left out, frames past the end as 0.
+    QList<QList<int>> lists;
+    for (const QList<int> &series : chartSeries()) {
+        QList<int> values;
+        for (int i = qMax(from, 0); i < to; ++i) {
+            if (i >= series.size())
+                values << 0;
+            else if (series.at(i) != GraphicData::gap)
+                values << series.at(i);
+        }
+        lists << values;
+    }
+    return lists;
 }

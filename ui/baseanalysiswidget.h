@@ -74,6 +74,12 @@ public:
     // The titles of the emotion, AU and head-angle rows, in row order.
     static QStringList baseTitles();
 
+    // The six emotions of a frame and of the frames from..to-1 as the charts show them:
+    // read from the table's emotion columns, whatever rows the panel shows, and smoothed
+    // as the panel smooths its rows.
+    QList<int> emotionsAt(int index);
+    QList<QList<int>> emotionsIn(int from, int to);
+
 signals:
     void recalcStarted();
 
@@ -83,6 +89,7 @@ public slots:
     void reloadClassifier();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void addGraphic(FaceDetectionCSV *table, const QString &title, const QColor &color,
                     const QString &column, int min, int max, const QString &suffix, double scale);
     // Hands a finished row to the panel; the tab keeps it until the next rebuild.
@@ -99,6 +106,8 @@ protected:
     void releaseTable(FaceDetectionCSV *old);
     // The tab's own job ended, finished or not, and its rows are rebuilt.
     virtual void analysisEnded() { }
+    // The bar chart shows the emotions of frame index, as after a click on that frame.
+    void showEmotionsOf(int index);
 
     QHBoxLayout *bottomRow() const { return m_bottomRow; }
     QSplitter *mainSplitter() const { return m_mainSplitter; }
@@ -116,6 +125,11 @@ private:
     void onRecalcCanceled();
     void onIndexSelected(int index, const QList<int> &values);
     void onIntervalSelected(const QList<QList<int>> &lists);
+    // The column's values per frame of the source, a gap where the row has no face.
+    QList<int> frameValues(FaceDetectionCSV *table, const QString &column,
+                           double scale = 1.0) const;
+    const QList<QList<int>> &chartSeries();
+    void alignChartLabels();
     // Marks the next job that the worker starts on the tab's source as the tab's own;
     // endsJobUnderWay when asking for it ended the worker's job under way.
     void expectJob(bool endsJobUnderWay);
@@ -140,6 +154,11 @@ private:
     QtCharts::QChartView *m_barView = nullptr;
     QtCharts::QChartView *m_pieView = nullptr;
     QList<GraphicData *> m_rows;
+    QWidget *m_chartLabels = nullptr;
+    // The six emotion columns per frame, built with the rows, and their smoothed copies.
+    QList<QList<int>> m_emotionSeries;
+    QList<QList<int>> m_smoothedSeries;
+    int m_smoothedWith = 0;
     // The tab asked the worker for a job on its source that has not started yet.
     bool m_jobExpected = false;
     // The tab's own job is under way: its start was heard, its end not yet. Cleared by a

@@ -41,6 +41,7 @@ public:
     float pixelsPerFrame() const { return m_pixelsPerFrame; }
     int rowHeight() const { return m_rowHeight; }
     bool viewAsGraphic() const { return m_viewAsGraphic; }
+    int pointsToSmooth() const { return m_pointsToSmooth; }
     QScrollBar *verticalBar() const { return m_verticalBar; }
     QScrollBar *horizontalBar() const { return m_horizontalBar; }
     // The drawing area: the widget less the two scroll bars.

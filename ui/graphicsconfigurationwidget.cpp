@@ -5,16 +5,19 @@
 #include "sorvexsettings.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QSharedPointer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 GraphicsConfigurationWidget::GraphicsConfigurationWidget(bool hasEyeTracking, bool hasNpd,
                                                          QWidget *parent)
     : QDialog(parent)
 {
-    const QStringList stored =
-        SorvexSettings::instance()->getVisibleHeaders().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    m_visibleHeaders = QSet<QString>(stored.begin(), stored.end());
+    m_visibleHeaders = storedHeaders();
     new QHBoxLayout(this);
 
     QStringList emotions;
@@ -42,21 +45,109 @@ GraphicsConfigurationWidget::~GraphicsConfigurationWidget()
     SorvexSettings::instance()->setVisibleHeaders(text);
 }
 
+namespace {
+
+const char *const context = "GraphicsConfigurationWidget";
+const char *const angleSources[] = {
+    QT_TRANSLATE_NOOP("GraphicsConfigurationWidget", "Наклон по вертикали (x)"),
+    QT_TRANSLATE_NOOP("GraphicsConfigurationWidget", "Поворот по горизонтали (y)"),
+    QT_TRANSLATE_NOOP("GraphicsConfigurationWidget", "Вращение головы (z)")
+};
+const char *const eyeTrackingSources[] = {
+    QT_TRANSLATE_NOOP("GraphicsConfigurationWidget", "Взгляд (x)"),
+    QT_TRANSLATE_NOOP("GraphicsConfigurationWidget", "Взгляд (y)"),
+    QT_TRANSLATE_NOOP("GraphicsConfigurationWidget", "Левый зрачок (mm)"),
+    QT_TRANSLATE_NOOP("GraphicsConfigurationWidget", "Правый зрачок (mm)")
+};
+const char *const npdSources[] = { QT_TRANSLATE_NOOP("GraphicsConfigurationWidget",
+                                                     "concentration"),
+                                   QT_TRANSLATE_NOOP("GraphicsConfigurationWidget", "meditation") };
+
+template<size_t n>
+QStringList translated(const char *const (&sources)[n])
+{
+    QStringList titles;
+    for (const char *source : sources)
+        titles << QCoreApplication::translate(context, source);
+    return titles;
+}
+
+// A translated title: its context and source text.
+struct TitleSource
+{
+    QByteArray context;
+    QByteArray source;
+};
+
+QList<TitleSource> translatedTitles()
+{
+    QList<TitleSource> titles;
+    for (const QString &key : emotionKeys)
+        titles << TitleSource { "Emotion", key.toUtf8() };
+    for (const char *source : angleSources)
+        titles << TitleSource { context, source };
+    for (const char *source : eyeTrackingSources)
+        titles << TitleSource { context, source };
+    for (const char *source : npdSources)
+        titles << TitleSource { context, source };
+    return titles;
+}
+
+// Every catalogue built into the program, loaded but not installed.
+QList<QSharedPointer<QTranslator>> catalogues()
+{
+    QList<QSharedPointer<QTranslator>> list;
+    const QDir folder(QStringLiteral(":/i18n"));
+    for (const QString &name : folder.entryList({ QStringLiteral("sorvex_*.qm") }, QDir::Files)) {
+        auto translator = QSharedPointer<QTranslator>::create();
+        if (translator->load(folder.filePath(name)))
+            list << translator;
+    }
+    return list;
+}
+
+} // namespace
+
 QStringList GraphicsConfigurationWidget::angleTitles()
 {
-    return { tr("Наклон по вертикали (x)"), tr("Поворот по горизонтали (y)"),
-             tr("Вращение головы (z)") };
+    return translated(angleSources);
 }
 
 QStringList GraphicsConfigurationWidget::eyeTrackingTitles()
 {
-    return { tr("Взгляд (x)"), tr("Взгляд (y)"), tr("Левый зрачок (mm)"),
-             tr("Правый зрачок (mm)") };
+    return translated(eyeTrackingSources);
 }
 
 QStringList GraphicsConfigurationWidget::npdTitles()
 {
-    return { tr("concentration"), tr("meditation") };
+    return translated(npdSources);
+}
+
+QSet<QString> GraphicsConfigurationWidget::currentTitles(const QString &stored)
+{
+    // Each title as any catalogue (or the source text) spells it, to the current one.
+    QHash<QString, QString> current;
+    const QList<QSharedPointer<QTranslator>> all = catalogues();
+    for (const TitleSource &title : translatedTitles()) {
+        const char *source = title.source.constData();
+        const QString now = QCoreApplication::translate(title.context.constData(), source);
+        current.insert(QString::fromUtf8(title.source), now);
+        for (const QSharedPointer<QTranslator> &catalogue : all) {
+            const QString spelled = catalogue->translate(title.context.constData(), source);
+            if (!spelled.isEmpty())
+                current.insert(spelled, now);
+        }
+    }
+    QSet<QString> titles;
+    // Titles spelled alike in every language (the AU rows) and unknown ones stay as stored.
+    for (const QString &title : stored.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        titles.insert(current.value(title, title));
+    return titles;
+}
+
+QSet<QString> GraphicsConfigurationWidget::storedHeaders()
+{
+    return currentTitles(SorvexSettings::instance()->getVisibleHeaders());
 }
 
 void GraphicsConfigurationWidget::addGroup(const QString &title, const QStringList &members)

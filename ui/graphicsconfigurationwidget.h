@@ -28,6 +28,11 @@ public:
     static QStringList angleTitles();
     static QStringList eyeTrackingTitles();
     static QStringList npdTitles();
+    // The titles of a VisibleHeaders text in the current language: a title as any built-in
+    // catalogue spells it reads as its counterpart, so a change of language keeps the rows.
+    static QSet<QString> currentTitles(const QString &stored);
+    // currentTitles of the stored setting.
+    static QSet<QString> storedHeaders();
 
 private:
     void addGroup(const QString &title, const QStringList &members);

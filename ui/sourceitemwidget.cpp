@@ -1,5 +1,6 @@
 #include "sourceitemwidget.h"
 
+#include "exactframereader.h"
 #include "imageconversions.h"
 #include "numerictablecsv.h"
 #include "texthelper.h"
@@ -65,12 +66,14 @@ void SourceItemWidget::rebuild()
         // A file OpenCV chokes on is shown like one it cannot open.
     }
     const bool opened = capture.isOpened();
-    const double frameCount = opened ? capture.get(cv::CAP_PROP_FRAME_COUNT) : 0.0;
+    const double headerCount = opened ? capture.get(cv::CAP_PROP_FRAME_COUNT) : 0.0;
+    // A count that is none (such as 2^32 - 1) is not known, as for the tab's reader.
+    const int frameCount = ExactFrameReader::headerFrameCount(headerCount);
 
     const int rows = tableRowCount(m_tablePath);
     if (rows == 0)
         m_name->setStyleSheet(QStringLiteral("QLabel { color : red}"));
-    else if (rows < int(frameCount))
+    else if (rows < frameCount)
         m_name->setStyleSheet(QStringLiteral("QLabel { color : blue}"));
     else
         m_name->setStyleSheet(QStringLiteral("QLabel { color : black}"));
@@ -78,7 +81,7 @@ void SourceItemWidget::rebuild()
     m_progress->setVisible(m_progress->value() < 100);
     m_name->setText(QFileInfo(m_path).fileName());
 
-    if (m_cachedThumbnail.isNull() && opened && frameCount > 1) {
+    if (m_cachedThumbnail.isNull() && opened && headerCount > 1) {
         capture.set(cv::CAP_PROP_POS_FRAMES, 1);
         cv::Mat frame;
         if (capture.read(frame))
@@ -97,8 +100,8 @@ void SourceItemWidget::rebuild()
 
     QString info;
     const double fps = opened ? capture.get(cv::CAP_PROP_FPS) : 0.0;
-    if (opened && frameCount > 1 && int(frameCount) > 0 && fps > 0) {
-        const double seconds = std::ceil(double(int(frameCount)) / fps);
+    if (opened && frameCount > 1 && fps > 0) {
+        const double seconds = std::ceil(double(frameCount) / fps);
         info = TextHelper::TimeToText(seconds, false) + QStringLiteral(", ") +
             QString::number(int(capture.get(cv::CAP_PROP_FRAME_WIDTH))) + QLatin1Char('x') +
             QString::number(int(capture.get(cv::CAP_PROP_FRAME_HEIGHT))) + QStringLiteral(", ") +

@@ -135,9 +135,7 @@ void VideoAnalysisWidget::applyDefaultHeaders()
             text += title + QLatin1Char(';');
         settings->setVisibleHeaders(text);
     }
-    const QStringList parts =
-        settings->getVisibleHeaders().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    m_visibleHeaders = QSet<QString>(parts.begin(), parts.end());
+    m_visibleHeaders = GraphicsConfigurationWidget::storedHeaders();
 }
 
 void VideoAnalysisWidget::buildSideColumn()
@@ -356,8 +354,13 @@ void VideoAnalysisWidget::seek(int frame)
     faceViewer()->requestFrame(frame);
     if (m_screenFrameCount > 0)
         m_screenViewer->requestFrame(scaledDown(frame, frames, m_screenProvider->frameCount()));
-    const QSignalBlocker blocker(panel());
-    panel()->setSelectedIndex(scaledDown(frame, frames, panel()->frameCount()), false);
+    const int index = scaledDown(frame, frames, panel()->frameCount());
+    {
+        const QSignalBlocker blocker(panel());
+        panel()->setSelectedIndex(index, false);
+    }
+    // The panel stays quiet while playing and stepping; the bar chart still follows.
+    showEmotionsOf(index);
 }
 
 void VideoAnalysisWidget::syncScreenViewer(int index)

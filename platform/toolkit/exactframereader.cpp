@@ -39,10 +39,7 @@ bool ExactFrameReader::openCapture()
     try {
         if (!m_capture.open(m_path.toStdString(), cv::CAP_FFMPEG))
             return false;
-        // The header's count, which may be anything: one that is no frame count at all
-        // (negative, or past what an int holds, such as 2^32 - 1) reads as 0, not known.
-        const double count = m_capture.get(cv::CAP_PROP_FRAME_COUNT);
-        m_count = count >= 0 && count <= std::numeric_limits<int>::max() ? int(count) : 0;
+        m_count = headerFrameCount(m_capture.get(cv::CAP_PROP_FRAME_COUNT));
     } catch (const cv::Exception &e) {
         qDebug() << "ExactFrameReader: cannot open" << m_path << e.what();
         m_capture.release();
@@ -163,6 +160,13 @@ bool ExactFrameReader::isOpened() const
 int ExactFrameReader::frameCount() const
 {
     return m_count;
+}
+
+int ExactFrameReader::headerFrameCount(double count)
+{
+    // The header's count may be anything: one that is no frame count at all (such as
+    // 2^32 - 1) reads as 0, not known, rather than as an int it cannot convert to.
+    return count >= 0 && count <= std::numeric_limits<int>::max() ? int(count) : 0;
 }
 
 double ExactFrameReader::fps() const

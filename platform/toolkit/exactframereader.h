@@ -33,6 +33,9 @@ public:
     // The count that the file's header gives, 0 when it gives none that can be true. Only a
     // read tells where the frames really end.
     int frameCount() const;
+    // A header's count as OpenCV reports it, read as frameCount() reads it: one that is no
+    // frame count at all (negative, not a number, or past what an int holds) is 0.
+    static int headerFrameCount(double count);
     double fps() const;
     QSize frameSize() const;
 

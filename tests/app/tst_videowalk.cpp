@@ -1,3 +1,4 @@
+#include "afechart.h"
 #include "afeprocessingthread.h"
 #include "applicationmodel.h"
 #include "bestneutralframesdialog.h"
@@ -7,6 +8,8 @@
 #include "facedetectioncsv.h"
 #include "faceframeviewer.h"
 #include "graphicdata.h"
+#include "graphicsconfigurationwidget.h"
+#include "kimageviewer.h"
 #include "languagecontext.h"
 #include "neutralfacewidget.h"
 #include "progressdialog.h"
@@ -18,7 +21,9 @@
 #include "videoanalysiswidget.h"
 #include "videofragment.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -28,6 +33,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 #include <QtTest>
 
@@ -123,6 +129,41 @@ QPair<int, int> happyBarFrames(EmotionsPanelWidget *panel)
     return { first, last };
 }
 
+// The extent of a bar of the bar chart, found by its colour: left and right column, top row.
+struct BarExtent
+{
+    int left = -1;
+    int right = -1;
+    int top = -1;
+};
+
+BarExtent barOf(const QImage &image, const QColor &color)
+{
+    BarExtent bar;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y) != color)
+                continue;
+            if (bar.left < 0)
+                bar.left = x;
+            bar.right = x;
+            bar.top = bar.top < 0 ? y : qMin(bar.top, y);
+        }
+    }
+    return bar;
+}
+
+// The centre of the emotion's name under the bar chart, in the chart view's pixels.
+int nameCentre(VideoAnalysisWidget *tab, int emotion)
+{
+    for (QLabel *label : tab->findChildren<QLabel *>()) {
+        if (label->text() == emotionDisplayName(emotion) && label->isVisibleTo(tab))
+            return label->mapTo(tab, label->rect().center()).x() -
+                tab->barView()->mapTo(tab, QPoint()).x();
+    }
+    return -1;
+}
+
 const GraphicData *happyRow(VideoAnalysisWidget *tab)
 {
     for (const GraphicData *row : tab->panel()->rows())
@@ -153,6 +194,12 @@ private slots:
     void partialAnalysisReopened();
     void firstAnalysisCancelled_data();
     void firstAnalysisCancelled();
+    void languageChangeKeepsTheRows_data();
+    void languageChangeKeepsTheRows();
+    void hiddenAngerKeepsTheBars_data();
+    void hiddenAngerKeepsTheBars();
+    void neutralChooserShowsCandidatesWhole_data();
+    void neutralChooserShowsCandidatesWhole();
 
 private:
     void shot(QWidget *widget, const QString &step);
@@ -162,11 +209,17 @@ private:
                     const QStringList &sources, int *rows);
     // The two languages as data rows.
     void languages();
+    // The tab of the smiling clip in window, analysed on first use and opened on its stored
+    // table afterwards.
+    VideoAnalysisWidget *openSmilingClip(SorvexMainWindow *window);
+    // Left-clicks the frame of the clip where happy is highest, among frames 100 to 149.
+    int selectSmilingFrame(VideoAnalysisWidget *tab);
     QString m_language;
     // Clips made once for all the walks.
     QTemporaryDir m_media;
     QString m_longClip;
     QString m_oneFrame;
+    QString m_smilingClip;
 };
 
 void TestVideoWalk::initTestCase()
@@ -829,6 +882,221 @@ void TestVideoWalk::firstAnalysisCancelled()
     QVERIFY2(bars.first >= 60 && bars.first < 150, qPrintable(QString::number(bars.first)));
     QVERIFY2(bars.second <= rows + 1, qPrintable(QString::number(bars.second)));
     shot(&window, QStringLiteral("31-cancelled"));
+}
+
+VideoAnalysisWidget *TestVideoWalk::openSmilingClip(SorvexMainWindow *window)
+{
+    if (m_smilingClip.isEmpty()) {
+        m_smilingClip = m_media.filePath(QStringLiteral("smiling.mp4"));
+        if (!QFile::copy(testsupport::fixture(QStringLiteral("clips/a-expressions.mp4")),
+                         m_smilingClip))
+            return nullptr;
+    }
+    QSignalSpy finished(SorvexModel::processingThread(), &AfeProcessingThread::fileFinished);
+    const bool analysed = QFileInfo::exists(m_smilingClip + QStringLiteral(".sorvex.csv"));
+    if (!sendDrop(window, m_smilingClip))
+        return nullptr;
+    auto *tab = qobject_cast<VideoAnalysisWidget *>(window->tabWidget()->currentWidget());
+    if (!tab)
+        return nullptr;
+    if (!analysed && !testsupport::waitForCount(finished, 1, 120000 * testsupport::slowdown()))
+        return nullptr;
+    if (!QTest::qWaitFor([tab] { return !tab->progressDialog()->isVisible(); }))
+        return nullptr;
+    return tab->table()->count() == 300 ? tab : nullptr;
+}
+
+int TestVideoWalk::selectSmilingFrame(VideoAnalysisWidget *tab)
+{
+    int best = 100;
+    for (int frame = 100; frame < 150; ++frame) {
+        if (tab->table()->doubleValueAt(QStringLiteral("happy"), frame) >
+            tab->table()->doubleValueAt(QStringLiteral("happy"), best))
+            best = frame;
+    }
+    EmotionsPanelWidget *panel = tab->panel();
+    // The frame axis has its scale once the panel has been painted.
+    if (!QTest::qWaitFor([panel] { return panel->pixelsPerFrame() > 0; }))
+        return -1;
+    mouse(panel, QEvent::MouseButtonPress, Qt::LeftButton, best);
+    mouse(panel, QEvent::MouseButtonRelease, Qt::LeftButton, best);
+    return best;
+}
+
+void TestVideoWalk::languageChangeKeepsTheRows_data()
+{
+    languages();
+}
+
+// The rows chosen in one language are the rows of the other after a change of language and a
+// restart; on a smiling frame the happy bar is the tallest and stands over its name.
+void TestVideoWalk::languageChangeKeepsTheRows()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    const QString before =
+        language == QStringLiteral("ru_RU") ? QStringLiteral("en_US") : QStringLiteral("ru_RU");
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setGraphicSmoothing(1);
+    // The first run, in the other language, stores its default rows.
+    QVERIFY(LanguageContext::setLanguage(before));
+    settings->setVisibleHeaders(QStringLiteral("empty"));
+    {
+        SorvexMainWindow window;
+        window.resize(1600, 1000);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(openSmilingClip(&window));
+    }
+    const QString stored = settings->getVisibleHeaders();
+    QVERIFY(stored.contains(emotionDisplayName(AfeProcessingThread::happy) + QLatin1Char(';')));
+
+    // The user changes the language and starts the program again.
+    QVERIFY(LanguageContext::setLanguage(language));
+    SorvexMainWindow window;
+    window.showMaximized();
+    window.resize(window.screen()->availableSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    VideoAnalysisWidget *tab = openSmilingClip(&window);
+    QVERIFY(tab);
+    QCOMPARE(settings->getVisibleHeaders(), stored);
+    QStringList rows;
+    for (const GraphicData *row : tab->panel()->rows())
+        rows << row->name;
+    for (int e = 0; e < emotionCount; ++e)
+        QVERIFY2(rows.contains(emotionDisplayName(e)), qPrintable(rows.join(QLatin1Char('|'))));
+    QVERIFY(rows.contains(GraphicsConfigurationWidget::angleTitles().first()));
+    QCOMPARE(rows.first(), emotionDisplayName(AfeProcessingThread::anger));
+
+    const int frame = selectSmilingFrame(tab);
+    QCOMPARE(tab->panel()->selectedIndex(), frame);
+    QTest::qWait(150);
+    const QImage bars = tab->barView()->grab().toImage();
+    const BarExtent happy = barOf(bars, happinessColor);
+    QVERIFY2(happy.top >= 0, "no happy bar");
+    for (int e = 0; e < emotionCount; ++e) {
+        const BarExtent other = barOf(bars, emotionColors.at(size_t(e)));
+        if (e != AfeProcessingThread::happy && other.top >= 0)
+            QVERIFY2(happy.top < other.top,
+                     qPrintable(QStringLiteral("frame %1: %2 reaches row %3, happy %4")
+                                    .arg(frame)
+                                    .arg(emotionKeys[e])
+                                    .arg(other.top)
+                                    .arg(happy.top)));
+    }
+    const int centre = nameCentre(tab, AfeProcessingThread::happy);
+    QVERIFY2(
+        centre >= happy.left && centre <= happy.right,
+        qPrintable(
+            QStringLiteral("name at %1, bar %2..%3").arg(centre).arg(happy.left).arg(happy.right)));
+    shot(&window, QStringLiteral("32-language"));
+}
+
+void TestVideoWalk::hiddenAngerKeepsTheBars_data()
+{
+    languages();
+}
+
+// With the anger row unticked the bar chart still shows the six emotions of the frame.
+void TestVideoWalk::hiddenAngerKeepsTheBars()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    QVERIFY(LanguageContext::setLanguage(language));
+    SorvexSettings *settings = SorvexSettings::instance();
+    settings->setGraphicSmoothing(1);
+    settings->setVisibleHeaders(QStringLiteral("empty"));
+    SorvexMainWindow window;
+    window.showMaximized();
+    window.resize(window.screen()->availableSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    VideoAnalysisWidget *tab = openSmilingClip(&window);
+    QVERIFY(tab);
+
+    // The user unticks the anger box in the graph configuration.
+    const QString anger = emotionDisplayName(AfeProcessingThread::anger);
+    bool unticked = false;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<GraphicsConfigurationWidget *>(QApplication::activeModalWidget()));
+        auto *dialog =
+            qobject_cast<GraphicsConfigurationWidget *>(QApplication::activeModalWidget());
+        for (QCheckBox *box : dialog->findChildren<QCheckBox *>()) {
+            if (box->text() == anger) {
+                box->setChecked(false);
+                unticked = true;
+            }
+        }
+        dialog->close();
+    });
+    tab->configureGraphs();
+    QVERIFY(unticked);
+    QVERIFY(!settings->getVisibleHeaders().contains(anger + QLatin1Char(';')));
+    QStringList rows;
+    for (const GraphicData *row : tab->panel()->rows())
+        rows << row->name;
+    QVERIFY(!rows.contains(anger));
+    QCOMPARE(rows.first(), emotionDisplayName(AfeProcessingThread::disgust));
+
+    const int frame = selectSmilingFrame(tab);
+    QCOMPARE(tab->panel()->selectedIndex(), frame);
+    QTest::qWait(150);
+    for (int e = 0; e < emotionCount; ++e)
+        QCOMPARE(int(tab->barChart()->barSet(e)->at(0)),
+                 int(tab->table()->doubleValueAt(emotionKeys[e], frame)));
+    const QImage bars = tab->barView()->grab().toImage();
+    const BarExtent happy = barOf(bars, happinessColor);
+    QVERIFY(happy.top >= 0);
+    const int centre = nameCentre(tab, AfeProcessingThread::happy);
+    QVERIFY(centre >= happy.left && centre <= happy.right);
+    shot(&window, QStringLiteral("33-hidden-anger"));
+}
+
+void TestVideoWalk::neutralChooserShowsCandidatesWhole_data()
+{
+    languages();
+}
+
+// The best-neutral-frame chooser as it opens: every candidate whole, side by side.
+void TestVideoWalk::neutralChooserShowsCandidatesWhole()
+{
+    QFETCH(QString, language);
+    m_language = language;
+    QVERIFY(LanguageContext::setLanguage(language));
+    SorvexSettings::instance()->setVisibleHeaders(QStringLiteral("empty"));
+    SorvexMainWindow window;
+    window.showMaximized();
+    window.resize(window.screen()->availableSize());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    VideoAnalysisWidget *tab = openSmilingClip(&window);
+    QVERIFY(tab);
+    int shown = -1;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<BestNeutralFramesDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<BestNeutralFramesDialog *>(QApplication::activeModalWidget());
+        QTRY_COMPARE(dialog->picturesPending(), 0);
+        QCOMPARE(
+            dialog->windowTitle(),
+            QCoreApplication::translate("BestNeutralFramesDialog", "Выберите нейтральный кадр"));
+        const QList<QPushButton *> buttons = dialog->buttons();
+        QVERIFY(!buttons.isEmpty());
+        shown = 0;
+        for (int i = 0; i < buttons.size(); ++i) {
+            QPushButton *button = buttons.at(i);
+            QCOMPARE(button->size(), QSize(100, 100));
+            if (i > 0)
+                QVERIFY(button->x() >= buttons.at(i - 1)->x() + 100);
+            auto *picture = button->findChild<KImageViewer *>();
+            QVERIFY(picture && !picture->image().isNull());
+            if (button->visibleRegion().boundingRect() == button->rect())
+                ++shown;
+        }
+        // As many whole pictures as the window shows; the list scrolls to the others.
+        QVERIFY2(shown >= qMin(int(buttons.size()), 5), qPrintable(QString::number(shown)));
+        shot(dialog, QStringLiteral("34-neutral-chooser"));
+        dialog->reject();
+    });
+    tab->showBestNeutralFrames();
+    QVERIFY(shown > 0);
 }
 
 #include "tst_videowalk.moc"

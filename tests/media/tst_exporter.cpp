@@ -3,6 +3,7 @@
 #include "exactframereader.h"
 #include "exporter.h"
 #include "facedetectioncsv.h"
+#include "facelayoutrenderer.h"
 #include "ffmpegqueue.h"
 #include "imagewriter.h"
 #include "videofragment.h"
@@ -73,6 +74,8 @@ private slots:
     void missingVideo();
     void eventsEvery64thFrame();
     void fragmentRecord();
+    void faceLessFramesGetNoLandmarks_data();
+    void faceLessFramesGetNoLandmarks();
 
 private:
     bool waitForJob(const QString &path);
@@ -97,6 +100,7 @@ void TestExporter::initTestCase()
     table = new FaceDetectionCSV(dir.filePath("grey.avi.sorvex.csv"), this);
     for (int row = 0; row < tableRows; ++row) {
         table->setValue(row, "frame", row);
+        table->setValue(row, "success", 1);
         table->setValue(row, "anger", 50);
         table->setValue(row, "happy", 100);
         table->setValue(row, "sadness", row);
@@ -397,6 +401,42 @@ void TestExporter::fragmentRecord()
     QVariant v = QVariant::fromValue(&fragment);
     QCOMPARE(v.value<VideoFragment *>(), &fragment);
     QCOMPARE(QMetaType::type("VideoFragment*"), qMetaTypeId<VideoFragment *>());
+}
+
+void TestExporter::faceLessFramesGetNoLandmarks_data()
+{
+    QTest::addColumn<bool>("face");
+    QTest::addColumn<bool>("pointsWritten");
+    QTest::addColumn<bool>("dotAtOrigin");
+    QTest::addColumn<bool>("dotAtLandmark");
+    // A stored table gives the point cells of a frame without a face as 0.
+    QTest::newRow("no face, points 0") << false << true << false << false;
+    QTest::newRow("no face, points unset") << false << false << false << false;
+    QTest::newRow("a face") << true << true << false << true;
+}
+
+// The mask marks the face of a frame; a frame without one gets no landmarks at all.
+void TestExporter::faceLessFramesGetNoLandmarks()
+{
+    QFETCH(bool, face);
+    QFETCH(bool, pointsWritten);
+    QFETCH(bool, dotAtOrigin);
+    QFETCH(bool, dotAtLandmark);
+    FaceDetectionCSV rows(QString {});
+    rows.setValue(0, "frame", 0);
+    rows.setValue(0, "success", face ? 1 : 0);
+    if (pointsWritten) {
+        for (int i = 0; i < 68; ++i) {
+            rows.setValue(0, QString("x%1").arg(i), face ? landmark.x() : 0);
+            rows.setValue(0, QString("y%1").arg(i), face ? landmark.y() : 0);
+        }
+    }
+    cv::Mat image(videoSize.height(), videoSize.width(), CV_8UC3, cv::Scalar(128, 128, 128));
+    FaceLayoutRenderer renderer;
+    renderer.render(image, &rows, 0);
+    const cv::Vec3b grey(128, 128, 128);
+    QCOMPARE(image.at<cv::Vec3b>(1, 1) != grey, dotAtOrigin);
+    QCOMPARE(image.at<cv::Vec3b>(landmark.y(), landmark.x()) != grey, dotAtLandmark);
 }
 
 QTEST_MAIN(TestExporter)

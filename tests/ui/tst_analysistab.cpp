@@ -1,3 +1,4 @@
+#include "afechart.h"
 #include "afeprocessingthread.h"
 #include "baseanalysiswidget.h"
 #include "bestneutralframesdialog.h"
@@ -10,6 +11,8 @@
 #include "faceprocessor.h"
 #include "graphicdata.h"
 #include "graphicsconfigurationwidget.h"
+#include "intervalpiechart.h"
+#include "kimageviewer.h"
 #include "languagecontext.h"
 #include "neutralfacewidget.h"
 #include "progressdialog.h"
@@ -25,12 +28,16 @@
 #include "trackrenderer.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChartView>
+#include <QtCharts/QPieSlice>
 #include <QtTest>
 
 #include <opencv2/imgcodecs.hpp>
@@ -114,6 +121,40 @@ public:
     using BaseAnalysisWidget::setFrameProvider;
 };
 
+// A results table beside video in which every emotion has a value of its own: anger 10,
+// disgust 20, fear 30, happy the row number % 100, sadness 5, surprise 7; AU06 83 besides.
+void writeEmotionTable(const QString &video, int rows)
+{
+    FaceDetectionCSV table(QString {});
+    const int fixed[] = { 10, 20, 30, 0, 5, 7 };
+    for (int row = 0; row < rows; ++row) {
+        table.setValue(row, QStringLiteral("frame"), row);
+        table.setValue(row, QStringLiteral("success"), 1);
+        for (int e = 0; e < emotionCount; ++e)
+            table.setValue(row, emotionKeys[e],
+                           e == AfeProcessingThread::happy ? row % 100 : fixed[e]);
+        table.setValue(row, QStringLiteral("AU06_n"), 83);
+    }
+    QVERIFY(table.save(video + QStringLiteral(".sorvex.csv"), true));
+}
+
+QList<int> barValues(BaseAnalysisWidget *tab)
+{
+    QList<int> values;
+    for (int e = 0; e < emotionCount; ++e)
+        values << int(tab->barChart()->barSet(e)->at(0));
+    return values;
+}
+
+// A mouse event of the panel at the frame's column, as the platform delivers it.
+void panelMouse(EmotionsPanelWidget *panel, QEvent::Type type, Qt::MouseButton button, int frame)
+{
+    const QPoint pos(int(float(frame) * panel->pixelsPerFrame()) + 1, 60);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, pos, panel->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(panel, &event);
+}
+
 } // namespace
 
 class TestAnalysisTab final : public QObject
@@ -171,6 +212,14 @@ private slots:
     void steppingLandsOnTheFrame();
     void panelClickLandsOnTheScreenFrame_data();
     void panelClickLandsOnTheScreenFrame();
+    void chartsShowTheEmotionsWhateverRowsShow_data();
+    void chartsShowTheEmotionsWhateverRowsShow();
+    void barChartFollowsPlayback();
+    void storedTitlesOfEitherLanguage_data();
+    void storedTitlesOfEitherLanguage();
+    void barsStandOverTheirNames_data();
+    void barsStandOverTheirNames();
+    void chooserShowsEveryCandidateWhole();
 
 private:
     QTemporaryDir m_dir;
@@ -1202,6 +1251,226 @@ void TestAnalysisTab::panelClickLandsOnTheScreenFrame()
     QVERIFY(tab.open(video));
     tab.panel()->setSelectedIndex(index);
     QCOMPARE(tab.screenViewer()->requestedPosition(), screenFrame);
+}
+
+void TestAnalysisTab::chartsShowTheEmotionsWhateverRowsShow_data()
+{
+    QTest::addColumn<QStringList>("hidden");
+    QStringList emotions;
+    for (int e = 0; e < emotionCount; ++e)
+        emotions << emotionDisplayName(e);
+    QTest::newRow("every row") << QStringList();
+    QTest::newRow("anger hidden") << QStringList { emotionDisplayName(0) };
+    QTest::newRow("sadness and fear hidden")
+        << QStringList { emotionDisplayName(2), emotionDisplayName(4) };
+    QTest::newRow("no emotion row") << emotions;
+}
+
+// The charts show the six emotions of the table, not the first six rows of the panel.
+void TestAnalysisTab::chartsShowTheEmotionsWhateverRowsShow()
+{
+    QFETCH(QStringList, hidden);
+    writeEmotionTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    tab.resize(1200, 800);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QVERIFY(tab.open(m_video));
+    QSet<QString> headers = tab.visibleHeaders();
+    for (const QString &title : hidden)
+        headers.remove(title);
+    tab.setVisibleHeaders(headers);
+    tab.rebuildGraphs();
+    QCOMPARE(rowNamed(tab.panel(), emotionDisplayName(0)) != nullptr,
+             !hidden.contains(emotionDisplayName(0)));
+
+    tab.panel()->setSelectedIndex(42, true);
+    QCOMPARE(barValues(&tab), (QList<int> { 10, 20, 30, 42, 5, 7 }));
+
+    // An interval of frames 10 to 19 by a right drag: happy averages 14.
+    QTest::qWait(50);
+    QVERIFY(tab.panel()->pixelsPerFrame() > 0);
+    panelMouse(tab.panel(), QEvent::MouseButtonPress, Qt::RightButton, 10);
+    panelMouse(tab.panel(), QEvent::MouseMove, Qt::RightButton, 20);
+    panelMouse(tab.panel(), QEvent::MouseButtonRelease, Qt::RightButton, 20);
+    QCOMPARE(tab.panel()->intervalStart(), 10);
+    QCOMPARE(tab.panel()->intervalEnd(), 20);
+    QVERIFY(tab.pieView()->isVisibleTo(&tab));
+    QList<int> slices;
+    for (int e = 0; e < emotionCount; ++e)
+        slices << int(tab.pieChart()->slice(e)->value());
+    QCOMPARE(slices, (QList<int> { 10, 20, 30, 14, 5, 7 }));
+    // 10 * 100 / 86 and so on.
+    QCOMPARE(tab.pieChart()->slice(3)->label(), QStringLiteral("16%"));
+}
+
+// Playing and stepping keep the panel quiet, but the bar chart shows the frame reached.
+void TestAnalysisTab::barChartFollowsPlayback()
+{
+    writeEmotionTable(m_video, 100);
+    VideoAnalysisWidget tab;
+    QVERIFY(tab.open(m_video));
+    QCOMPARE(barValues(&tab).at(AfeProcessingThread::happy), 0);
+    tab.seek(42);
+    QCOMPARE(tab.panel()->selectedIndex(), 42);
+    QCOMPARE(barValues(&tab), (QList<int> { 10, 20, 30, 42, 5, 7 }));
+    tab.onNext();
+    QCOMPARE(barValues(&tab).at(AfeProcessingThread::happy), 43);
+    tab.onPrev();
+    tab.onPrev();
+    QCOMPARE(barValues(&tab).at(AfeProcessingThread::happy), 41);
+    QVERIFY(!tab.pieView()->isVisibleTo(&tab));
+}
+
+void TestAnalysisTab::storedTitlesOfEitherLanguage_data()
+{
+    QTest::addColumn<QString>("storedIn");
+    QTest::addColumn<QString>("readIn");
+    QTest::newRow("Russian read in English") << "ru_RU"
+                                             << "en_US";
+    QTest::newRow("English read in Russian") << "en_US"
+                                             << "ru_RU";
+    QTest::newRow("the same language") << "en_US"
+                                       << "en_US";
+}
+
+// A title stored in the other language reads as its counterpart: the same rows show after a
+// change of language, and the stored text keeps its form.
+void TestAnalysisTab::storedTitlesOfEitherLanguage()
+{
+    QFETCH(QString, storedIn);
+    QFETCH(QString, readIn);
+    const QString au = FaceProcessor::AUNames().firstKey();
+    const auto titles = [&au] {
+        QStringList list { emotionDisplayName(AfeProcessingThread::anger),
+                           emotionDisplayName(AfeProcessingThread::happy) };
+        list << GraphicsConfigurationWidget::angleTitles().first()
+             << GraphicsConfigurationWidget::eyeTrackingTitles().first()
+             << GraphicsConfigurationWidget::npdTitles().first();
+        list << au + QLatin1Char(' ') +
+                FaceProcessor::AUDescriptions().value(FaceProcessor::AUNames().value(au));
+        return list;
+    };
+    QVERIFY(LanguageContext::setLanguage(storedIn));
+    QString text;
+    for (const QString &title : titles())
+        text += title + QLatin1Char(';');
+    QVERIFY(LanguageContext::setLanguage(readIn));
+    const QStringList expected = titles();
+    SorvexSettings::instance()->setVisibleHeaders(text);
+    const QSet<QString> read = GraphicsConfigurationWidget::currentTitles(text);
+    QCOMPARE(read, QSet<QString>(expected.begin(), expected.end()));
+
+    writeEmotionTable(m_video, 100);
+    {
+        VideoAnalysisWidget tab;
+        QVERIFY(tab.open(m_video));
+        QStringList rows;
+        for (const GraphicData *row : tab.panel()->rows())
+            rows << row->name;
+        // Emotion rows first, then the AU rows, then the angles.
+        QCOMPARE(rows,
+                 (QStringList { expected.at(0), expected.at(1), expected.at(5), expected.at(2) }));
+        GraphicsConfigurationWidget dialog(true, true);
+        QCOMPARE(dialog.visibleHeaders(), read);
+    }
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+}
+
+void TestAnalysisTab::barsStandOverTheirNames_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QSize>("size");
+    for (const QString &language : { QStringLiteral("ru_RU"), QStringLiteral("en_US") }) {
+        for (const QSize &size : { QSize(900, 700), QSize(1300, 800), QSize(1900, 1000) }) {
+            const QString name =
+                QStringLiteral("%1 %2x%3").arg(language).arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable(name)) << language << size;
+        }
+    }
+}
+
+// Each bar of the bar chart stands over the name of its emotion.
+void TestAnalysisTab::barsStandOverTheirNames()
+{
+    QFETCH(QString, language);
+    QFETCH(QSize, size);
+    QVERIFY(LanguageContext::setLanguage(language));
+    writeEmotionTable(m_video, 100);
+    {
+        VideoAnalysisWidget tab;
+        tab.resize(size);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QVERIFY(tab.open(m_video));
+        tab.panel()->setSelectedIndex(90, true);
+        QTest::qWait(100);
+        QtCharts::QChartView *view = tab.barView();
+        const QImage image = view->grab().toImage();
+        for (int e = 0; e < emotionCount; ++e) {
+            int left = image.width();
+            int right = -1;
+            for (int x = 0; x < image.width(); ++x) {
+                for (int y = 0; y < image.height(); ++y) {
+                    if (image.pixelColor(x, y) == emotionColors[e]) {
+                        left = qMin(left, x);
+                        right = qMax(right, x);
+                        break;
+                    }
+                }
+            }
+            QVERIFY2(right >= 0, qPrintable(emotionKeys[e]));
+            QLabel *name = nullptr;
+            for (QLabel *label : tab.findChildren<QLabel *>())
+                if (label->text() == emotionDisplayName(e))
+                    name = label;
+            QVERIFY(name);
+            const int centre =
+                name->mapTo(&tab, name->rect().center()).x() - view->mapTo(&tab, QPoint()).x();
+            QVERIFY2(centre >= left && centre <= right,
+                     qPrintable(QStringLiteral("%1: name at %2, bar %3..%4")
+                                    .arg(emotionKeys[e])
+                                    .arg(centre)
+                                    .arg(left)
+                                    .arg(right)));
+        }
+    }
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+}
+
+// With the program's style sheet, each candidate shows whole, side by side with the others.
+void TestAnalysisTab::chooserShowsEveryCandidateWhole()
+{
+    QFile css(QStringLiteral(":/style.css"));
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    QMap<int, NeutralFrameCandidate> candidates;
+    for (int frame : { 5, 30, 60, 90 }) {
+        NeutralFrameCandidate candidate;
+        candidate.frame = frame;
+        candidate.face = QRect(20, 10, 80, 80);
+        candidates.insert(frame, candidate);
+    }
+    ExactFrameReader reader(m_video);
+    {
+        BestNeutralFramesDialog dialog(candidates, &reader, 25);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(dialog.picturesPending(), 0);
+        const QList<QPushButton *> buttons = dialog.buttons();
+        QCOMPARE(buttons.size(), 4);
+        for (int i = 0; i < buttons.size(); ++i) {
+            QPushButton *button = buttons.at(i);
+            QCOMPARE(button->size(), QSize(100, 100));
+            QCOMPARE(button->visibleRegion().boundingRect(), button->rect());
+            if (i > 0)
+                QVERIFY(button->x() >= buttons.at(i - 1)->x() + 100);
+            auto *picture = button->findChild<KImageViewer *>();
+            QVERIFY(picture && !picture->image().isNull());
+            QCOMPARE(picture->size(), QSize(100, 100));
+        }
+    }
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(TestAnalysisTab)

@@ -18,6 +18,7 @@ private slots:
     void nameColourAndInfo();
     void singleFrameVideo();
     void unreadableVideo();
+    void headerCountThatIsNone();
     void progressReplacesInfo();
     void sameProgressChangesNothing();
     void selection();
@@ -101,6 +102,21 @@ void TestSourceItemWidget::singleFrameVideo()
     const QImage thumbnail = item.thumbnailLabel()->pixmap(Qt::ReturnByValue).toImage();
     QCOMPARE(thumbnail.pixelColor(25, 20), QColor("#333333"));
     QCOMPARE(item.nameLabel()->styleSheet(), QString("QLabel { color : red}"));
+}
+
+// A header's count of 2^32 - 1 is no frame count: the item reads it as the tab's reader does,
+// as not known, and keeps the picture.
+void TestSourceItemWidget::headerCountThatIsNone()
+{
+    const QString path = video("claims-2^32-1.avi");
+    QVERIFY(QFile::copy(video("v250.avi"), path));
+    QVERIFY(testsupport::setAviFrameCount(path, 0xffffffffu));
+    writeTable(path, 100);
+    SourceItemWidget item(path);
+    QCOMPARE(item.infoLabel()->text(), QString());
+    QCOMPARE(item.nameLabel()->styleSheet(), QString("QLabel { color : black}"));
+    const QImage thumbnail = item.thumbnailLabel()->pixmap(Qt::ReturnByValue).toImage();
+    QVERIFY(thumbnail.pixelColor(25, 20) != QColor("#333333"));
 }
 
 void TestSourceItemWidget::unreadableVideo()
