@@ -308,15 +308,18 @@ void TestCameraWalk::checkRecording()
              qPrintable(QString("%1 s of video in %2 ms").arg(video.second).arg(m_recordedMs)));
 
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");
-    // A row per analysed frame of the recording, except those whose frames are not in its
-    // video: results still queued at its start (many under the sanitizer, whose drawing lags
-    // behind the camera) and frames captured before the start but shown after it.
+    // A row per frame of the video. Those with a result are analysed frames of the recording,
+    // without the analysed frames that are not in its video: results still queued at its
+    // start (many under the sanitizer, whose drawing lags behind the camera) and frames
+    // captured before the start but shown after it.
     m_rowsExpected = table.count();
-    QVERIFY2(
-        m_rowsExpected <= m_analysedWhileRecording,
-        qPrintable(
-            QString("%1 rows, %2 analysed").arg(m_rowsExpected).arg(m_analysedWhileRecording)));
-    QVERIFY(table.count() > 30 / testsupport::slowdown());
+    QCOMPARE(m_rowsExpected, video.first);
+    const int withResult = m_rowsExpected - m_tab->rowsWithoutResult();
+    QVERIFY2(withResult <= m_analysedWhileRecording,
+             qPrintable(QString("%1 rows with a result, %2 analysed")
+                            .arg(withResult)
+                            .arg(m_analysedWhileRecording)));
+    QVERIFY(withResult > 30 / testsupport::slowdown());
     // The first row comes soon after the start; under the sanitizer, whose drawing lags far
     // behind the camera, the results of frames from before it keep it waiting, often for more
     // than a second, so there it only has to come within the recording.
@@ -362,6 +365,8 @@ void TestCameraWalk::openRecordingAsProject()
     QTRY_VERIFY(detail->isVisible());
     QCOMPARE(detail->title(), video);
     QCOMPARE(detail->table()->count(), m_rowsExpected);
+    // Every frame of the video has its row: the recording is not taken for a partial table.
+    QCOMPARE(detail->lowAccuracyButton()->text(), QString());
     // The graph rows span the video's frames; the camera video has at least one frame per
     // analysed frame, as the analysis can skip frames but not add any.
     const int frames = detail->panel()->frameCount();

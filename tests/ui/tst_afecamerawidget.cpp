@@ -175,7 +175,9 @@ void TestAfeCameraWidget::recordingFolderAndNotifications()
              (QStringList { name + ".mp4", name + ".mp4.sorvex.csv" }));
     QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");
-    QVERIFY(table.count() > 5);
+    QVERIFY(table.count() - tab->rowsWithoutResult() > 5);
+    // Every frame of the video has its row, so a viewer does not take the table for partial.
+    QCOMPARE(table.count(), testsupport::videoFramesAndDuration(base + ".mp4").first);
     for (int row = 0; row < table.count(); ++row)
         QCOMPARE(table.detectionAt(row).frame, row);
     QVERIFY(table.detectionAt(table.count() - 1).timestamp <= 1500 + 1000);
@@ -234,11 +236,15 @@ void TestAfeCameraWidget::framesBeforeTheStartGetNoRow()
     tab->stopRecording();
     FaceDetectionCSV table(path);
     QVERIFY(table.count() > 0);
-    // The camera shows a face all the time; only the blank frame has none.
+    // The camera shows a face all the time; only the blank frame has none, and the rows of
+    // frames the analysis skipped have no result.
+    int withoutFace = 0;
     for (int row = 0; row < table.count(); ++row) {
-        QVERIFY(table.detectionAt(row).success);
+        withoutFace += table.detectionAt(row).success ? 0 : 1;
         QCOMPARE(table.detectionAt(row).frame, row);
     }
+    QCOMPARE(withoutFace, tab->rowsWithoutResult());
+    QVERIFY(withoutFace < table.count());
 }
 
 void TestAfeCameraWidget::rotationWhileRecording_data()
@@ -286,7 +292,7 @@ void TestAfeCameraWidget::rotationWhileRecording()
              qPrintable(QString("%1 frames in the video, %2 shown").arg(video.first).arg(shown)));
     QVERIFY2(qAbs(video.second - seconds) < 0.6 * testsupport::slowdown(),
              qPrintable(QString("%1 s long, recorded for %2 s").arg(video.second).arg(seconds)));
-    QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() <= video.first);
+    QCOMPARE(FaceDetectionCSV(base + ".mp4.sorvex.csv").count(), video.first);
 
     // After the stop a quarter turn is taken.
     controls->rotationList()->setCurrentIndex(1);
