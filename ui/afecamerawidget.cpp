@@ -199,7 +199,7 @@ void AfeCameraWidget::onScreenCastChanged()
 
 void AfeCameraWidget::startRecording(const QString &name)
 {
-    const QString records = m_settings->getRecordsPath();
+    const QString records = AfeCameraSettings::recordsFolder(m_settings->getRecordsPath());
     const bool withScreen = m_controls->isScreenChecked();
     if (!m_cameraView->isCapturing()) {
         refuseRecording(tr("Камера не открыта, запись не начата"));

@@ -69,6 +69,7 @@ private slots:
     void rotationWhileRecording_data();
     void rotationWhileRecording();
     void missingRecordsFolderIsMade();
+    void relativeRecordsFolderLiesInHome();
     void unmakeableRecordsFolderTurnsButtonOff();
     void recordingNeedsAnOpenCamera();
     void recordingNeedsAnOpenScreen();
@@ -314,6 +315,32 @@ void TestAfeCameraWidget::missingRecordsFolderIsMade()
     QCOMPARE(tab->recordingBase(), base);
     QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
     QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() > 0);
+}
+
+void TestAfeCameraWidget::relativeRecordsFolderLiesInHome()
+{
+    // The program runs in its own folder, which is not the home folder.
+    QTemporaryDir program;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(program.path()));
+    const QString records = QDir::homePath() + "/myrecs";
+    QVERIFY(!QFileInfo::exists(records));
+    AfeCameraWidget *tab = makeTab();
+    tab->settings()->setRecordsPath("myrecs");
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    const int sent = m_service->paths().size();
+    record("take", 800);
+    QVERIFY(QDir::setCurrent(before));
+
+    const QString base = records + "/take/take";
+    QCOMPARE(tab->recordingBase(), base);
+    QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
+    QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() > 0);
+    QVERIFY(!QFileInfo::exists(program.path() + "/myrecs"));
+    // The service is told the whole path, which it can find from wherever it runs.
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->paths().size(), sent + 2, 10000);
+    QCOMPARE(QUrl::fromPercentEncoding(m_service->paths().at(sent).mid(18).toUtf8()), base);
+    QVERIFY(QDir(records).removeRecursively());
 }
 
 void TestAfeCameraWidget::unmakeableRecordsFolderTurnsButtonOff()
