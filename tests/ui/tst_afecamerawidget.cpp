@@ -178,7 +178,7 @@ void TestAfeCameraWidget::recordingFolderAndNotifications()
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");
     QVERIFY(table.count() - tab->rowsWithoutResult() > 5);
     // Every frame of the video has its row, so a viewer does not take the table for partial.
-    QCOMPARE(table.count(), testsupport::videoFramesAndDuration(base + ".mp4").first);
+    QCOMPARE(table.count(), testsupport::storedVideoFrames(base + ".mp4"));
     for (int row = 0; row < table.count(); ++row)
         QCOMPARE(table.detectionAt(row).frame, row);
     QVERIFY(table.detectionAt(table.count() - 1).timestamp <= 1500 + 1000);
@@ -293,7 +293,8 @@ void TestAfeCameraWidget::rotationWhileRecording()
              qPrintable(QString("%1 frames in the video, %2 shown").arg(video.first).arg(shown)));
     QVERIFY2(qAbs(video.second - seconds) < 0.6 * testsupport::slowdown(),
              qPrintable(QString("%1 s long, recorded for %2 s").arg(video.second).arg(seconds)));
-    QCOMPARE(FaceDetectionCSV(base + ".mp4.sorvex.csv").count(), video.first);
+    QCOMPARE(FaceDetectionCSV(base + ".mp4.sorvex.csv").count(),
+             testsupport::storedVideoFrames(base + ".mp4"));
 
     // After the stop a quarter turn is taken.
     controls->rotationList()->setCurrentIndex(1);
