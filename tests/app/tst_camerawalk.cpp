@@ -396,6 +396,9 @@ void TestCameraWalk::openRecordingAsProject()
     SourceItemWidget *item = project->item(video);
     QVERIFY(item);
     QVERIFY(item->hasResults());
+    // Listed as complete: a partial table would show its name in blue.
+    QVERIFY2(item->nameLabel()->styleSheet().contains("black"),
+             qPrintable(item->nameLabel()->styleSheet()));
     QVERIFY(!project->detailView());
 
     QTest::mouseClick(item, Qt::LeftButton);
