@@ -103,8 +103,8 @@ private:
     std::vector<uchar> m_frameBuffer;
     QMutex m_frameLock;
     QImage m_shownImage;
-    // The recording the buffered frame went into (guarded by the frame lock) and the one the
-    // shown frame went into; recordings are numbered from 1 as they start.
+    // Where the buffered frame went (guarded by the frame lock) and where the shown frame
+    // went; recordings are numbered from 1 as they start.
     RecordedPlace m_bufferedPlace;
     RecordedPlace m_shownPlace;
     std::atomic<int> m_recordingNumber { 0 };
