@@ -507,7 +507,7 @@ void TestCameraWalk::changeLanguage()
                 shown.start();
                 return;
             }
-            if (shown.elapsed() < 300)
+            if (shown.elapsed() < 300 * testsupport::slowdown())
                 return;
             over = box->parentWidget();
             covered = coveredShare(box);
