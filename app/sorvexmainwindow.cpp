@@ -19,6 +19,7 @@
 #include "tab.h"
 #include "videoanalysiswidget.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
@@ -91,9 +92,14 @@ SorvexMainWindow::SorvexMainWindow(QWidget *parent) : QMainWindow(parent)
     connect(m_tabs, &QTabWidget::currentChanged, this, &SorvexMainWindow::swapMenus);
     connect(settings, &SorvexSettings::changedStartWithWindows, this,
             [](bool enabled) { AutorunHelper::setThisAppInAutorunUsingExe(enabled); });
-    connect(
-        settings, &SorvexSettings::changedLanguage, this,
-        [this](SorvexSettings::SorvexLanguage value) { applyLanguageChange(languageKey(value)); });
+    // Queued: the setting is stored when its signal has returned, and the notice must not
+    // hold that back.
+    connect(settings, &SorvexSettings::changedLanguage, this,
+            [this](SorvexSettings::SorvexLanguage value) {
+                const QString key = languageKey(value);
+                QMetaObject::invokeMethod(
+                    this, [this, key] { applyLanguageChange(key); }, Qt::QueuedConnection);
+            });
 
     if (settings->getEnableIpCamera()) {
         auto *camera = new IPCamera(QStringLiteral("IP Camera"), this);
@@ -247,9 +253,16 @@ void SorvexMainWindow::applyLanguageChange(const QString &key)
 {
     if (!LanguageContext::hasLanguage(key))
         return;
-    LanguageContext::setLanguage(key);
-    AppHelper::warningMessage(tr("Language will be changed on program restart"), QString(),
-                              QMessageBox::Warning);
+    // The running program keeps its language until the restart: switching the catalogues
+    // now would turn the tab menus, rebuilt on every change of tab, into the new language
+    // while the rest stays in the old one. Only the notice speaks the chosen language. It
+    // stands over the window the language was chosen in, the settings window on top.
+    QWidget *chosenIn = QApplication::activeWindow();
+    AppHelper::warningMessage(
+        LanguageContext::translate(
+            key, "SorvexMainWindow",
+            QT_TRANSLATE_NOOP("SorvexMainWindow", "Language will be changed on program restart")),
+        QString(), QMessageBox::Warning, chosenIn ? chosenIn : this);
 }
 
 void SorvexMainWindow::closeEvent(QCloseEvent *event)

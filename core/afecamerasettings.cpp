@@ -2,6 +2,7 @@
 #include "settingsproperty.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 namespace {
@@ -32,6 +33,13 @@ AfeCameraSettings::AfeCameraSettings(const QString &file, QObject *parent)
 QString AfeCameraSettings::getDefRecordPath() const
 {
     return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+}
+
+QString AfeCameraSettings::recordsFolder(const QString &recordsPath)
+{
+    if (recordsPath.trimmed().isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir::home().absoluteFilePath(recordsPath));
 }
 
 SORVEX_PLAIN_SETTING(AfeCameraSettings, QString, const QString &, LastCamera, m_lastCamera)

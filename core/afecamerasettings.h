@@ -55,6 +55,11 @@ public:
     // The creator calls reload() to read the stored values.
     explicit AfeCameraSettings(const QString &file, QObject *parent = nullptr);
 
+    // The folder a RecordsPath names: a relative path lies in the user's home folder (the
+    // program runs in its own folder, and the recording service runs in another). Empty
+    // for an empty path.
+    static QString recordsFolder(const QString &recordsPath);
+
     Q_INVOKABLE QString getLastCamera() const;
     Q_INVOKABLE QString getRecordsPath() const;
     Q_INVOKABLE bool getRecordAudio() const;

@@ -467,6 +467,18 @@
         <source>Do you want to overwrite this project?</source>
         <translation>Do you want to overwrite this project?</translation>
     </message>
+    <message>
+        <source>Имя записи пустое. Введите имя папки для записи.</source>
+        <translation>The recording name is empty. Enter a name for the recording's folder.</translation>
+    </message>
+    <message>
+        <source>Имя записи «%1» не подходит: нужно имя одной папки, без знаков / и \, не «.» и не «..», без пробелов в начале и в конце.</source>
+        <translation>The recording name “%1” cannot be used: it must be the name of one folder, without / or \, not “.” or “..”, and without spaces at its start or end.</translation>
+    </message>
+    <message>
+        <source>Имя записи</source>
+        <translation>Recording name</translation>
+    </message>
 </context>
 <context>
     <name>StartTab</name>

@@ -467,6 +467,18 @@
         <source>Do you want to overwrite this project?</source>
         <translation>Перезаписать этот проект?</translation>
     </message>
+    <message>
+        <source>Имя записи пустое. Введите имя папки для записи.</source>
+        <translation>Имя записи пустое. Введите имя папки для записи.</translation>
+    </message>
+    <message>
+        <source>Имя записи «%1» не подходит: нужно имя одной папки, без знаков / и \, не «.» и не «..», без пробелов в начале и в конце.</source>
+        <translation>Имя записи «%1» не подходит: нужно имя одной папки, без знаков / и \, не «.» и не «..», без пробелов в начале и в конце.</translation>
+    </message>
+    <message>
+        <source>Имя записи</source>
+        <translation>Имя записи</translation>
+    </message>
 </context>
 <context>
     <name>StartTab</name>

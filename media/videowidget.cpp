@@ -92,7 +92,7 @@ bool VideoWidget::prepareBuffer(const QByteArray &videoSize, int rotation)
     QMutexLocker locker(&m_frameLock);
     m_bufferLength = width * height * m_bytesPerPixel;
     m_frameBuffer.assign(size_t(m_bufferLength), 0);
-    m_bufferedRecording = 0;
+    m_bufferedPlace = RecordedPlace();
     const bool turned = rotation % 2 != 0;
     const int imageWidth = turned ? height : width;
     const int imageHeight = turned ? width : height;
@@ -112,6 +112,7 @@ void VideoWidget::startRecord(QString path, int numRotations)
     if (!m_encoder->open(path, m_decoder, numRotations))
         return;
     ++m_recordingNumber;
+    m_recordedFrames = 0;
     m_recording = true;
     locker.unlock();
     emit startedRecord();
@@ -130,7 +131,12 @@ void VideoWidget::stopRecord()
 bool VideoWidget::isShownFrameRecorded() const
 {
     // Recordings are numbered from 1, so a frame that went into none never matches.
-    return m_recording && m_shownRecording == m_recordingNumber;
+    return m_recording && m_shownPlace.recording == m_recordingNumber;
+}
+
+int VideoWidget::shownFrameIndex() const
+{
+    return isShownFrameRecorded() ? m_shownPlace.index : -1;
 }
 
 void VideoWidget::captureLoop()
@@ -155,26 +161,26 @@ void VideoWidget::captureLoop()
     }
 }
 
-int VideoWidget::record(const AVFrame *frame, bool video)
+VideoWidget::RecordedPlace VideoWidget::record(const AVFrame *frame, bool video)
 {
     if (!m_recording)
-        return 0;
+        return {};
     QMutexLocker locker(&m_recordLock);
     if (!m_recording)
-        return 0;
+        return {};
     if (!video) {
         m_encoder->writeAudioFrame(frame);
     } else if (m_encoder->frameSize() == QSize(frame->width, frame->height)) {
         if (m_encoder->writeVideoFrame(frame))
-            return m_recordingNumber;
+            return { m_recordingNumber, m_recordedFrames++ };
     }
-    return 0;
+    return {};
 }
 
-void VideoWidget::copyFrame(const AVFrame *frame, int recording)
+void VideoWidget::copyFrame(const AVFrame *frame, RecordedPlace place)
 {
     QMutexLocker locker(&m_frameLock);
-    m_bufferedRecording = recording;
+    m_bufferedPlace = place;
     const int rowBytes = frame->width * m_bytesPerPixel;
     uchar *target = m_frameBuffer.data();
     for (int row = 0; row < frame->height; ++row) {
@@ -188,7 +194,7 @@ void VideoWidget::showFrame()
     {
         QMutexLocker locker(&m_frameLock);
         m_shownImage = m_frameImage.copy();
-        m_shownRecording = m_bufferedRecording;
+        m_shownPlace = m_bufferedPlace;
     }
     emit gotImage(m_shownImage);
     m_renderer->setImage(&m_shownImage);

@@ -48,6 +48,11 @@ public:
     // Whether that frame also went into the running recording: a frame captured just before
     // the recording started may still be shown after it.
     bool isShownFrameRecorded() const;
+    // The place of that frame in the running recording's video (0 for its first frame), -1
+    // when it is not in it.
+    int shownFrameIndex() const;
+    // The number of video frames the running (or last) recording holds.
+    int recordedFrames() const { return m_recordedFrames; }
     FrameRenderer *renderer() const { return m_renderer; }
 
 signals:
@@ -76,9 +81,15 @@ private:
     // A running recording goes on with the newly opened input; passes opened through.
     bool reopened(bool opened);
     void captureLoop();
-    // The number of the recording a video frame went into, 0 when it went into none.
-    int record(const AVFrame *frame, bool video);
-    void copyFrame(const AVFrame *frame, int recording);
+    // Where a frame went: the number of its recording (0 for none) and its place in that
+    // recording's video.
+    struct RecordedPlace
+    {
+        int recording = 0;
+        int index = -1;
+    };
+    RecordedPlace record(const AVFrame *frame, bool video);
+    void copyFrame(const AVFrame *frame, RecordedPlace place);
     void showFrame();
 
     QGridLayout *m_layout = nullptr;
@@ -92,11 +103,13 @@ private:
     std::vector<uchar> m_frameBuffer;
     QMutex m_frameLock;
     QImage m_shownImage;
-    // The recording the buffered frame went into (guarded by the frame lock) and the one the
-    // shown frame went into; recordings are numbered from 1 as they start.
-    int m_bufferedRecording = 0;
-    int m_shownRecording = 0;
+    // Where the buffered frame went (guarded by the frame lock) and where the shown frame
+    // went; recordings are numbered from 1 as they start.
+    RecordedPlace m_bufferedPlace;
+    RecordedPlace m_shownPlace;
     std::atomic<int> m_recordingNumber { 0 };
+    // Written by the capture task under the record lock.
+    std::atomic<int> m_recordedFrames { 0 };
     QFuture<void> m_capture;
     std::atomic<bool> m_running { false };
     std::atomic<bool> m_recording { false };

@@ -155,7 +155,7 @@ void AfeCameraWidget::onCameraImage(const QImage &image)
     ++m_shownFrames;
     const quint64 number = m_worker->processFrame(image);
     if (m_table)
-        m_handedFrames.insert(number, m_cameraView->isShownFrameRecorded());
+        m_handedFrames.insert(number, m_cameraView->shownFrameIndex());
     // The eye-tracker panel's live view shows the camera with its overlays while it is seen.
     if (m_eyeTrackerPanel && m_eyeTrackerPanel->isVisible())
         m_eyeTrackerPanel->liveView()->setImage(image);
@@ -199,7 +199,7 @@ void AfeCameraWidget::onScreenCastChanged()
 
 void AfeCameraWidget::startRecording(const QString &name)
 {
-    const QString records = m_settings->getRecordsPath();
+    const QString records = AfeCameraSettings::recordsFolder(m_settings->getRecordsPath());
     const bool withScreen = m_controls->isScreenChecked();
     if (!m_cameraView->isCapturing()) {
         refuseRecording(tr("Камера не открыта, запись не начата"));
@@ -224,7 +224,8 @@ void AfeCameraWidget::startRecording(const QString &name)
         m_tracker->startRecording(base + QStringLiteral(".mp4"));
     m_frameCounter = 0;
     m_handedFrames.clear();
-    m_takenFrameRecorded = false;
+    m_takenFrameIndex = -1;
+    m_rowsWithoutResult = 0;
     m_recordTimer.restart();
     m_table = new FaceDetectionCSV(base + QStringLiteral(".mp4.sorvex.csv"), this);
 }
@@ -281,6 +282,8 @@ void AfeCameraWidget::stopRecording()
     m_screenRecording = false;
     if (m_tracker)
         m_tracker->stopRecording();
+    // Every frame of the video has its row, also those whose results never came.
+    fillRowsBefore(m_cameraView->recordedFrames(), false);
     m_table->save(m_table->path());
     delete m_table;
     m_table = nullptr;
@@ -301,7 +304,7 @@ void AfeCameraWidget::onCameraFailed()
 void AfeCameraWidget::onFrameTaken(quint64 number)
 {
     // Frames numbered below it were replaced before the worker took them.
-    m_takenFrameRecorded = m_handedFrames.value(number, false);
+    m_takenFrameIndex = m_handedFrames.value(number, -1);
     while (!m_handedFrames.isEmpty() && m_handedFrames.firstKey() <= number)
         m_handedFrames.erase(m_handedFrames.begin());
 }
@@ -310,19 +313,34 @@ void AfeCameraWidget::onFrameProcessed(const FaceDetection &detection)
 {
     ++m_analysedFrames;
     // A frame that is not in the video (handed to the worker before the recording began, or
-    // captured before it and shown after) is shown, but gets no row and no number of it.
-    const bool notInVideo = m_table && !m_takenFrameRecorded;
+    // captured before it and shown after) is shown, but gets no row.
+    const int videoFrame = m_table ? m_takenFrameIndex : -1;
     FaceDetection copy = detection;
-    copy.frame = notInVideo ? m_frameCounter : m_frameCounter++;
+    copy.frame = videoFrame >= 0 ? videoFrame : m_frameCounter;
+    if (!m_table || videoFrame >= 0)
+        m_frameCounter = copy.frame + 1;
     copy.timestamp = m_recordTimer.isValid() ? m_recordTimer.elapsed() : 0;
-    // Only the new row is appended to the file; a whole rewrite per frame would grow with
+    // Only the new rows are appended to the file; a whole rewrite per frame would grow with
     // the length of the recording.
-    if (m_table && !notInVideo)
+    if (videoFrame >= 0) {
+        fillRowsBefore(videoFrame, true);
         m_table->setDetection(copy, true);
+    }
     m_cameraView->setFaceDetection(copy);
     if (AfeExchange *feed = AfeExchange::instance())
         feed->onEmotionsDetected(copy, m_cameraView->frameSize().width(),
                                  m_cameraView->frameSize().height());
+}
+
+void AfeCameraWidget::fillRowsBefore(int frame, bool save)
+{
+    FaceDetection none;
+    none.timestamp = m_recordTimer.elapsed();
+    for (int row = m_table->count(); row < frame; ++row) {
+        none.frame = row;
+        m_table->setDetection(none, save);
+        ++m_rowsWithoutResult;
+    }
 }
 
 void AfeCameraWidget::notifyService(const QByteArray &encodedPathAndQuery)

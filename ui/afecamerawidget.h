@@ -63,6 +63,10 @@ public:
     QString recordingBase() const { return m_recordingBase; }
     int shownFrames() const { return m_shownFrames; }
     int analysedFrames() const { return m_analysedFrames; }
+    // The rows of the running or last recording that hold no result: their video frames were
+    // not analysed (the analysis skips frames while it is busy, and the last frames' results
+    // come after the stop).
+    int rowsWithoutResult() const { return m_rowsWithoutResult; }
 
 public slots:
     void restartCameraInput();
@@ -78,6 +82,8 @@ private:
     void connectParts();
     void onCameraImage(const QImage &image);
     void onFrameTaken(quint64 number);
+    // Rows without a result for the video frames from the table's end up to frame.
+    void fillRowsBefore(int frame, bool save);
     void onCameraFailed();
     bool prepareFolder(const QString &records, const QString &name);
     // Starts the camera (and screen) encoders; false, with nothing left recording and the
@@ -108,8 +114,10 @@ private:
     int m_shownFrames = 0;
     int m_analysedFrames = 0;
     // While recording: for each frame handed to the worker and not yet taken by it (by its
-    // submission number), whether the frame is in the recording's video; and the same for
-    // the frame whose results arrive now. Only frames in the video get rows.
-    QMap<quint64, bool> m_handedFrames;
-    bool m_takenFrameRecorded = false;
+    // submission number), its place in the recording's video (-1 when it is not in it); and
+    // the same for the frame whose results arrive now. Row r is the video's frame r, so only
+    // frames in the video get rows.
+    QMap<quint64, int> m_handedFrames;
+    int m_takenFrameIndex = -1;
+    int m_rowsWithoutResult = 0;
 };

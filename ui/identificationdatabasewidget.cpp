@@ -251,6 +251,10 @@ void IdentificationDatabaseWidget::createNewOrEditUser(QUuid guid, bool isEdit, 
         editor, QOverload<QUuid, QString, QList<QImage>, bool>::of(&FaceItemEditWidget::edited),
         this, &IdentificationDatabaseWidget::saveUser, Qt::DirectConnection);
     editor->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // A window of its own, but no reason to keep the program running: closing the main window
+    // ends the program, whose camera tab then finishes its recording, and the panel going with
+    // it closes the editor.
+    editor->setAttribute(Qt::WA_QuitOnClose, false);
     editor->show();
     if (!isEdit)
         emit grabFrame();

@@ -1,6 +1,7 @@
 #include "recordercontrolwidget.h"
 
 #include "abstractsettings.h"
+#include "afecamerasettings.h"
 #include "cataloguecamera.h"
 #include "devicecatalogue.h"
 #include "propertylistcontrol.h"
@@ -189,7 +190,8 @@ void RecorderControlWidget::onRotationChanged(int index)
 void RecorderControlWidget::onRecordToggled(bool on)
 {
     if (on) {
-        StartRecordDialog dialog(m_settings->property("RecordsPath").toString(), this);
+        StartRecordDialog dialog(
+            AfeCameraSettings::recordsFolder(m_settings->property("RecordsPath").toString()), this);
         if (dialog.exec() != QDialog::Accepted) {
             const QSignalBlocker blocker(m_record);
             m_record->setChecked(false);

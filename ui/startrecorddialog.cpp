@@ -1,5 +1,7 @@
 #include "startrecorddialog.h"
 
+#include "fileutilities.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
@@ -37,6 +39,12 @@ StartRecordDialog::StartRecordDialog(const QString &folder, QWidget *parent)
 void StartRecordDialog::tryAccept()
 {
     const QString entered = m_field->text();
+    // Refused before the overwrite question: an empty name would lead to the records folder
+    // itself, and "../x" out of it.
+    if (!FileUtilities::isPlainName(entered)) {
+        refuseName(entered);
+        return;
+    }
     const QString path = m_folder + QLatin1Char('/') + entered;
     if (QDir(path).exists()) {
         const auto answer = QMessageBox::warning(
@@ -47,4 +55,14 @@ void StartRecordDialog::tryAccept()
     }
     m_name = entered;
     accept();
+}
+
+void StartRecordDialog::refuseName(const QString &entered)
+{
+    const QString text = entered.trimmed().isEmpty()
+        ? tr("Имя записи пустое. Введите имя папки для записи.")
+        : tr("Имя записи «%1» не подходит: нужно имя одной папки, без знаков / и \\, не «.» и "
+             "не «..», без пробелов в начале и в конце.")
+              .arg(entered);
+    QMessageBox::warning(this, tr("Имя записи"), text);
 }

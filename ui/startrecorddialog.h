@@ -6,8 +6,9 @@
 class QLineEdit;
 
 // Asks for the name of a new recording inside a records folder, preset with the current
-// date and time. A name whose folder already exists is accepted only after the user agreed
-// to overwrite it. The caller reads name() after exec() accepted.
+// date and time. Only a plain folder name is taken; one whose folder already exists is
+// accepted only after the user agreed to overwrite it. The caller reads name() after exec()
+// accepted.
 //
 // Threading: GUI thread.
 class StartRecordDialog : public QDialog
@@ -22,6 +23,8 @@ public:
 
 private:
     void tryAccept();
+    // Tells why entered cannot name a recording; the dialog stays open.
+    void refuseName(const QString &entered);
 
     QString m_folder;
     QString m_name;

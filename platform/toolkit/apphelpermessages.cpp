@@ -16,5 +16,8 @@ void AppHelper::warningMessage(const QString &text, const QString &title, QMessa
                                QWidget *parent)
 {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    // Over a window that stays on top, the message would otherwise be hidden behind it.
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
 }

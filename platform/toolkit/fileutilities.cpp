@@ -123,12 +123,16 @@ bool FileUtilities::clearFolder(const QString &folder)
     return removeContents(info.absoluteFilePath());
 }
 
-QString FileUtilities::childPath(const QString &parent, const QString &name)
+bool FileUtilities::isPlainName(const QString &name)
 {
     const QString plain = name.trimmed();
-    if (parent.trimmed().isEmpty() || plain.isEmpty() || plain == QLatin1String(".") ||
-        plain == QLatin1String("..") || plain.contains(QLatin1Char('/')) ||
-        plain.contains(QLatin1Char('\\')) || plain != name)
+    return !plain.isEmpty() && plain != QLatin1String(".") && plain != QLatin1String("..") &&
+        !plain.contains(QLatin1Char('/')) && !plain.contains(QLatin1Char('\\')) && plain == name;
+}
+
+QString FileUtilities::childPath(const QString &parent, const QString &name)
+{
+    if (parent.trimmed().isEmpty() || !isPlainName(name))
         return QString();
     return FolderSlash(parent) + name;
 }

@@ -41,6 +41,9 @@ public:
     static QString documentsFolder();
     static QString moviesFolder();
 
+    // True when name names one entry of a folder: not empty, not "." or "..", without "/"
+    // or "\", and without spaces at either end.
+    static bool isPlainName(const QString &name);
     // The path of name inside parent, or empty when name is not a single plain name.
     static QString childPath(const QString &parent, const QString &name);
 };

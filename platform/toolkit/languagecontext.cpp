@@ -55,6 +55,17 @@ QString LanguageContext::currentLanguage()
     return Instance()->m_current;
 }
 
+QString LanguageContext::translate(const QString &key, const char *context, const char *sourceText)
+{
+    QTranslator translator;
+    if (hasLanguage(key) && translator.load(ownCatalogue(key))) {
+        const QString text = translator.translate(context, sourceText);
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString::fromUtf8(sourceText);
+}
+
 bool LanguageContext::apply(const QString &key)
 {
     if (!hasLanguage(key))

@@ -29,6 +29,9 @@ public:
     static bool setLanguage(const QString &key);
     // The key last set, empty before any.
     static QString currentLanguage();
+    // sourceText of context as our catalogue for key has it, without switching to that
+    // language; sourceText itself when the catalogue or the entry is missing.
+    static QString translate(const QString &key, const char *context, const char *sourceText);
 
 signals:
     void languageChanged(const QString &key);

@@ -2,7 +2,8 @@
 // and the program's look: open the camera, watch the live results, fetch them from the live
 // feed, open the person editor in both languages, record three seconds with the screen
 // while turning the camera, open the recording's folder as a project and look at the
-// recording's results there.
+// recording's results there; change the language in the settings window in both languages;
+// close the main window while the person editor is open during a recording.
 
 #include "afecamerasettings.h"
 #include "afecamerawidget.h"
@@ -19,6 +20,7 @@
 #include "identificationdatabasewidget.h"
 #include "imageholderwidget.h"
 #include "languagecontext.h"
+#include "mainmenu.h"
 #include "progressbartable.h"
 #include "recordercontrolwidget.h"
 #include "sorvexmainwindow.h"
@@ -34,16 +36,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -95,6 +104,33 @@ void choose(QComboBox *box, int index)
     QTRY_VERIFY(!list->isVisible());
 }
 
+QStringList menuTitles(QMainWindow *window)
+{
+    QStringList titles;
+    for (QAction *action : window->menuBar()->actions())
+        titles << action->text();
+    return titles;
+}
+
+// The share of the pixels of widget's window that the screen does not show as the window
+// draws itself: 0 when nothing covers it.
+double coveredShare(QWidget *window)
+{
+    const QImage own = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect place(window->mapToGlobal(QPoint(0, 0)), own.size());
+    const QImage seen = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (seen.size() != own.size())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            differing += own.pixel(x, y) == seen.pixel(x, y) ? 0 : 1;
+    return double(differing) / (own.width() * own.height());
+}
+
 } // namespace
 
 class TestCameraWalk final : public QObject
@@ -105,6 +141,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void walk();
+    void changeLanguage();
+    void closeWithEditorOpen();
 
 private:
     void openCamera();
@@ -114,6 +152,7 @@ private:
     void recordThreeSeconds();
     void checkRecording();
     void openRecordingAsProject();
+    void startRecording(const QString &name);
 
     QTemporaryDir m_records;
     QProcess m_service;
@@ -308,15 +347,18 @@ void TestCameraWalk::checkRecording()
              qPrintable(QString("%1 s of video in %2 ms").arg(video.second).arg(m_recordedMs)));
 
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");
-    // A row per analysed frame of the recording, except those whose frames are not in its
-    // video: results still queued at its start (many under the sanitizer, whose drawing lags
-    // behind the camera) and frames captured before the start but shown after it.
+    // A row per frame of the video. Those with a result are analysed frames of the recording,
+    // without the analysed frames that are not in its video: results still queued at its
+    // start (many under the sanitizer, whose drawing lags behind the camera) and frames
+    // captured before the start but shown after it.
     m_rowsExpected = table.count();
-    QVERIFY2(
-        m_rowsExpected <= m_analysedWhileRecording,
-        qPrintable(
-            QString("%1 rows, %2 analysed").arg(m_rowsExpected).arg(m_analysedWhileRecording)));
-    QVERIFY(table.count() > 30 / testsupport::slowdown());
+    QCOMPARE(m_rowsExpected, testsupport::storedVideoFrames(base + ".mp4"));
+    const int withResult = m_rowsExpected - m_tab->rowsWithoutResult();
+    QVERIFY2(withResult <= m_analysedWhileRecording,
+             qPrintable(QString("%1 rows with a result, %2 analysed")
+                            .arg(withResult)
+                            .arg(m_analysedWhileRecording)));
+    QVERIFY(withResult > 30 / testsupport::slowdown());
     // The first row comes soon after the start; under the sanitizer, whose drawing lags far
     // behind the camera, the results of frames from before it keep it waiting, often for more
     // than a second, so there it only has to come within the recording.
@@ -354,6 +396,9 @@ void TestCameraWalk::openRecordingAsProject()
     SourceItemWidget *item = project->item(video);
     QVERIFY(item);
     QVERIFY(item->hasResults());
+    // Listed as complete: a partial table would show its name in blue.
+    QVERIFY2(item->nameLabel()->styleSheet().contains("black"),
+             qPrintable(item->nameLabel()->styleSheet()));
     QVERIFY(!project->detailView());
 
     QTest::mouseClick(item, Qt::LeftButton);
@@ -362,6 +407,8 @@ void TestCameraWalk::openRecordingAsProject()
     QTRY_VERIFY(detail->isVisible());
     QCOMPARE(detail->title(), video);
     QCOMPARE(detail->table()->count(), m_rowsExpected);
+    // Every frame of the video has its row: the recording is not taken for a partial table.
+    QCOMPARE(detail->lowAccuracyButton()->text(), QString());
     // The graph rows span the video's frames; the camera video has at least one frame per
     // analysed frame, as the analysis can skip frames but not add any.
     const int frames = detail->panel()->frameCount();
@@ -389,6 +436,187 @@ void TestCameraWalk::openRecordingAsProject()
     QCOMPARE(m_window->tabWidget()->count(), 2);
     QCOMPARE(project->detailView(), detail);
     QCOMPARE(detail->table()->count(), m_rowsExpected);
+}
+
+void TestCameraWalk::startRecording(const QString &name)
+{
+    QTimer::singleShot(200, [name] {
+        auto *dialog = qobject_cast<StartRecordDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->nameField()->setText(name);
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+    });
+    m_tab->recorderControls()->recordButton()->click();
+    QVERIFY(m_tab->isRecording());
+}
+
+void TestCameraWalk::changeLanguage()
+{
+    // The recording's folder is the project of a window in each language in turn.
+    m_window.reset();
+    m_tab = nullptr;
+    for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
+        QVERIFY(LanguageContext::setLanguage(language));
+        const QString other = language == "ru_RU" ? "en_US" : "ru_RU";
+        m_window = std::make_unique<SorvexMainWindow>();
+        m_window->resize(1600, 900);
+        m_window->move(0, 0);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->openProject(m_folder);
+        const QStringList menus = menuTitles(m_window.get());
+        QCOMPARE(menus.size(), 3);
+        QCOMPARE(menus.value(0), language == "ru_RU" ? QString("Файл") : QString("File"));
+
+        // File, Settings: the window stays on top, over the middle of the screen.
+        const QWidgetList before = QApplication::topLevelWidgets();
+        const QString settingsTitle = QCoreApplication::translate("MainMenu", "Настройки");
+        QAction *open = nullptr;
+        for (QAction *action : m_window->mainMenu()->actions())
+            open = action->text() == settingsTitle ? action : open;
+        QVERIFY(open);
+        open->trigger();
+        QWidget *settingsWindow = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            settingsWindow =
+                !before.contains(widget) && widget->isVisible() ? widget : settingsWindow;
+        QVERIFY(settingsWindow);
+        QVERIFY(settingsWindow->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        settingsWindow->resize(600, 500);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        settingsWindow->move(screen.center() - settingsWindow->rect().center());
+        QVERIFY(QTest::qWaitForWindowExposed(settingsWindow));
+        settingsWindow->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), settingsWindow);
+        auto *languages = settingsWindow->findChild<QComboBox *>("Language");
+        QVERIFY(languages);
+
+        // The notice, seen and shot while it is up; then Ok.
+        QString notice;
+        QString stored;
+        QWidget *over = nullptr;
+        double covered = 1.0;
+        QString file;
+        QElapsedTimer shown;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !notice.isEmpty())
+                return;
+            if (!shown.isValid()) {
+                shown.start();
+                return;
+            }
+            if (shown.elapsed() < 300 * testsupport::slowdown())
+                return;
+            over = box->parentWidget();
+            covered = coveredShare(box);
+            QFile settingsFile(::settingsFile());
+            if (settingsFile.open(QIODevice::ReadOnly))
+                stored = QString::fromUtf8(settingsFile.readAll());
+            QDir().mkpath(SORVEX_SCREENSHOT_DIR);
+            file = QStringLiteral(SORVEX_SCREENSHOT_DIR "/camera-walk-language-box-") + language +
+                ".png";
+            if (!QGuiApplication::primaryScreen()->grabWindow(0).save(file))
+                file.clear();
+            notice = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        watch.start(20);
+        const int target = languages->findData(language == "ru_RU" ? SorvexSettings::en_US
+                                                                   : SorvexSettings::ru_RU);
+        choose(languages, target);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), 10000 * testsupport::slowdown());
+        watch.stop();
+        QVERIFY(!file.isEmpty());
+        qInfo("screenshot %s: %s", qPrintable(file), qPrintable(notice));
+        // In the chosen language, above the settings window, the choice already stored.
+        QCOMPARE(notice,
+                 LanguageContext::translate(other, "SorvexMainWindow",
+                                            "Language will be changed on program restart"));
+        QCOMPARE(over, settingsWindow);
+        QVERIFY2(covered < 0.01, qPrintable(QString("%1 of the notice covered").arg(covered)));
+        QVERIFY(stored.contains("<Language>" + other + "</Language>"));
+        // The running window keeps its language, also in the tab menus made anew.
+        QCOMPARE(LanguageContext::currentLanguage(), language);
+        m_window->tabWidget()->setCurrentIndex(0);
+        m_window->tabWidget()->setCurrentIndex(1);
+        QCOMPARE(menuTitles(m_window.get()), menus);
+        settingsWindow->close();
+        m_window.reset();
+    }
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+}
+
+void TestCameraWalk::closeWithEditorOpen()
+{
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    m_window = std::make_unique<SorvexMainWindow>();
+    m_window->resize(1600, 900);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->openCamera();
+    m_tab = qobject_cast<AfeCameraWidget *>(m_window->tab("Камера"));
+    QVERIFY(m_tab);
+    QTRY_VERIFY_WITH_TIMEOUT(m_tab->analysedFrames() > 5, 30000);
+    m_service.readAll();
+    startRecording("closing");
+    QElapsedTimer recording;
+    recording.start();
+    IdentificationDatabaseWidget *panel = m_tab->identificationPanel();
+    QVERIFY(panel);
+    m_tab->sideTabs()->setCurrentWidget(panel);
+    QTest::mouseClick(panel->newUserButton(), Qt::LeftButton);
+    const QPointer<FaceItemEditWidget> editor = panel->editor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    QTest::qWait(1000);
+
+    // As the program runs: its event loop ends when its last window closes, then the window
+    // goes. A window left open would keep the loop going until the guard ends it.
+    QElapsedTimer closing;
+    qint64 closedAt = 0;
+    bool guardEnded = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [&guardEnded] {
+        guardEnded = true;
+        QApplication::quit();
+    });
+    QTimer::singleShot(0, [&] {
+        closing.start();
+        closedAt = recording.elapsed();
+        m_window->close();
+    });
+    guard.start(15000 * testsupport::slowdown());
+    QApplication::exec();
+    const qint64 loopEnded = closing.elapsed();
+    m_window.reset();
+    m_tab = nullptr;
+    const qint64 ended = closing.elapsed();
+    const qint64 recordedMs = recording.elapsed();
+    qInfo("closed after %lld ms of recording: loop ended in %lld ms, window gone in %lld ms",
+          closedAt, loopEnded, ended);
+    QVERIFY2(!guardEnded, "the program did not end when its main window closed");
+    QVERIFY2(ended < 5000 * testsupport::slowdown(), qPrintable(QString::number(ended)));
+    QVERIFY(!editor || !editor->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!editor);
+
+    // The recording is finished, as long as it ran, and the service heard of the stop.
+    const QString base = m_records.path() + "/closing/closing";
+    const QPair<int, double> video = testsupport::videoFramesAndDuration(base + ".mp4");
+    QVERIFY2(
+        video.second > closedAt / 1000.0 - 0.6 * testsupport::slowdown() &&
+            video.second < recordedMs / 1000.0 + 0.6,
+        qPrintable(QString("%1 s of video, closed after %2 ms").arg(video.second).arg(closedAt)));
+    QCOMPARE(probe(base + ".mp4").mid(0, 2), (QStringList { "video", "audio" }));
+    QCOMPARE(FaceDetectionCSV(base + ".mp4.sorvex.csv").count(),
+             testsupport::storedVideoFrames(base + ".mp4"));
+    m_service.waitForReadyRead(2000);
+    const QString paths = QString::fromUtf8(m_service.readAll());
+    QVERIFY(paths.contains("PATH /startRecord?path=" + QUrl::toPercentEncoding(base, "/")));
+    QVERIFY(paths.contains("PATH /stopRecord"));
 }
 
 QTEST_MAIN(TestCameraWalk)

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -711,18 +712,52 @@ void TestMainWindow::languageSetting()
         // The running language wins at start, without a message.
         SorvexMainWindow window;
         QCOMPARE(settings->getLanguage(), SorvexSettings::en_US);
+        window.show();
+        window.openProject(folder("language/project"));
+        QCOMPARE(menuTitles(window), QStringList({ "File", "Project", "View" }));
 
+        // Chosen in a settings window, which stays on top of the others.
+        QWidget *settingsWindow = window.mainMenu()->openSettingsWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(settingsWindow));
+        settingsWindow->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), settingsWindow);
         QString message;
-        closeNextMessageBox(&message);
+        QString stored;
+        QWidget *over = nullptr;
+        bool onTop = false;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !message.isEmpty())
+                return;
+            message = box->text();
+            over = box->parentWidget();
+            onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            QFile file(settingsFile());
+            if (file.open(QIODevice::ReadOnly))
+                stored = QString::fromUtf8(file.readAll());
+            box->done(0);
+        });
+        answer.start(10);
         settings->setLanguage(SorvexSettings::ru_RU);
-        // Told in the new language, which holds for texts made from now on.
+        QTRY_VERIFY(!message.isEmpty());
+        // Told in the new language, over the settings window and on top like it, with the
+        // choice already stored.
         QCOMPARE(message, QString::fromUtf8("Язык будет изменён после перезапуска программы"));
-        QCOMPARE(LanguageContext::currentLanguage(), QString("ru_RU"));
-        // The running window keeps its texts.
-        QCOMPARE(menuTitles(window), QStringList({ "File" }));
+        QCOMPARE(over, settingsWindow);
+        QVERIFY(onTop);
+        QVERIFY(stored.contains("<Language>ru_RU</Language>"));
+        // The running window keeps its language wholly, also in the tab menus that are made
+        // anew on each change of tab.
+        QCOMPARE(LanguageContext::currentLanguage(), QString("en_US"));
+        window.tabWidget()->setCurrentIndex(0);
+        window.tabWidget()->setCurrentIndex(1);
+        QCOMPARE(menuTitles(window), QStringList({ "File", "Project", "View" }));
+        delete settingsWindow;
     }
     QVERIFY(LanguageContext::setLanguage("en_US"));
     settings->setLanguage(SorvexSettings::en_US);
+    QTest::qWait(50);
 }
 
 void TestMainWindow::screenshots()

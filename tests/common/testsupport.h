@@ -70,6 +70,21 @@ inline QPair<int, double> videoFramesAndDuration(const QString &path)
              values.value(QStringLiteral("duration")).toDouble() };
 }
 
+// The number of video frames the container of path holds (its first video stream's sample
+// count), 0 when it cannot be read. A decoder may play one fewer: the last frame of an MP4
+// whose edit list ends at that frame's start is marked to be discarded.
+inline int storedVideoFrames(const QString &path)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                  QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                  QStringLiteral("stream=nb_frames"), QStringLiteral("-of"),
+                  QStringLiteral("csv=p=0"), path });
+    probe.waitForFinished(30000);
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt();
+}
+
 // Rewrites the frame count that an AVI file claims: the main header's dwTotalFrames and the
 // video stream header's dwLength, the count that the demuxer reports.
 inline bool setAviFrameCount(const QString &path, quint32 count)

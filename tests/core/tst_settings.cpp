@@ -184,6 +184,8 @@ private slots:
     void badFiles();
     void translatedNames_data();
     void translatedNames();
+    void recordsFolder_data();
+    void recordsFolder();
 
 private:
     QString cameraFile() const { return m_dir.filePath(QStringLiteral("AfeCameraSettings.xml")); }
@@ -701,6 +703,28 @@ void TestSettings::translatedNames()
     if (language == QLatin1String("ru_RU"))
         QCOMPARE(translator.translate("Generic", "GraphicHeight"),
                  QString::fromUtf8("Высота графика"));
+}
+
+void TestSettings::recordsFolder_data()
+{
+    QTest::addColumn<QString>("recordsPath");
+    QTest::addColumn<QString>("folder");
+    const QString home = QDir::homePath();
+    QTest::newRow("relative, in the home folder") << "myrecs" << home + "/myrecs";
+    QTest::newRow("relative, deeper") << "a/../b/recs/" << home + "/b/recs";
+    QTest::newRow("absolute stays") << "/data/recs/"
+                                    << "/data/recs";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+    QTest::newRow("blank is empty") << "  "
+                                    << "";
+}
+
+void TestSettings::recordsFolder()
+{
+    QFETCH(QString, recordsPath);
+    QFETCH(QString, folder);
+    QCOMPARE(AfeCameraSettings::recordsFolder(recordsPath), folder);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

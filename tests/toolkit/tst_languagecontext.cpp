@@ -15,6 +15,8 @@ private slots:
     void systemLanguageFollowsLocale();
     void switchesQtCatalogues();
     void unknownKeyChangesNothing();
+    void translateWithoutSwitching_data();
+    void translateWithoutSwitching();
 };
 
 void TestLanguageContext::hasLanguage_data()
@@ -68,6 +70,33 @@ void TestLanguageContext::unknownKeyChangesNothing()
     QVERIFY(!LanguageContext::setLanguage("xx_YY"));
     QCOMPARE(LanguageContext::currentLanguage(), QString("ru_RU"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("Отмена"));
+}
+
+void TestLanguageContext::translateWithoutSwitching_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("expected");
+    const QString notice("Language will be changed on program restart");
+    QTest::newRow("russian") << "ru_RU" << notice
+                             << QString::fromUtf8("Язык будет изменён после перезапуска программы");
+    QTest::newRow("english") << "en_US" << notice << notice;
+    QTest::newRow("unknown language") << "de_DE" << notice << notice;
+    QTest::newRow("no entry") << "ru_RU" << QString("No such text") << QString("No such text");
+}
+
+void TestLanguageContext::translateWithoutSwitching()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, source);
+    QFETCH(QString, expected);
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+    QSignalSpy changed(LanguageContext::Instance(), &LanguageContext::languageChanged);
+    const QByteArray text = source.toUtf8();
+    QCOMPARE(LanguageContext::translate(key, "SorvexMainWindow", text.constData()), expected);
+    QCOMPARE(LanguageContext::currentLanguage(), QString("en_US"));
+    QCOMPARE(QCoreApplication::translate("SorvexMainWindow", text.constData()), source);
+    QCOMPARE(changed.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLanguageContext)

@@ -69,6 +69,7 @@ private slots:
     void rotationWhileRecording_data();
     void rotationWhileRecording();
     void missingRecordsFolderIsMade();
+    void relativeRecordsFolderLiesInHome();
     void unmakeableRecordsFolderTurnsButtonOff();
     void recordingNeedsAnOpenCamera();
     void recordingNeedsAnOpenScreen();
@@ -175,7 +176,9 @@ void TestAfeCameraWidget::recordingFolderAndNotifications()
              (QStringList { name + ".mp4", name + ".mp4.sorvex.csv" }));
     QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
     FaceDetectionCSV table(base + ".mp4.sorvex.csv");
-    QVERIFY(table.count() > 5);
+    QVERIFY(table.count() - tab->rowsWithoutResult() > 5);
+    // Every frame of the video has its row, so a viewer does not take the table for partial.
+    QCOMPARE(table.count(), testsupport::storedVideoFrames(base + ".mp4"));
     for (int row = 0; row < table.count(); ++row)
         QCOMPARE(table.detectionAt(row).frame, row);
     QVERIFY(table.detectionAt(table.count() - 1).timestamp <= 1500 + 1000);
@@ -234,11 +237,15 @@ void TestAfeCameraWidget::framesBeforeTheStartGetNoRow()
     tab->stopRecording();
     FaceDetectionCSV table(path);
     QVERIFY(table.count() > 0);
-    // The camera shows a face all the time; only the blank frame has none.
+    // The camera shows a face all the time; only the blank frame has none, and the rows of
+    // frames the analysis skipped have no result.
+    int withoutFace = 0;
     for (int row = 0; row < table.count(); ++row) {
-        QVERIFY(table.detectionAt(row).success);
+        withoutFace += table.detectionAt(row).success ? 0 : 1;
         QCOMPARE(table.detectionAt(row).frame, row);
     }
+    QCOMPARE(withoutFace, tab->rowsWithoutResult());
+    QVERIFY(withoutFace < table.count());
 }
 
 void TestAfeCameraWidget::rotationWhileRecording_data()
@@ -286,7 +293,8 @@ void TestAfeCameraWidget::rotationWhileRecording()
              qPrintable(QString("%1 frames in the video, %2 shown").arg(video.first).arg(shown)));
     QVERIFY2(qAbs(video.second - seconds) < 0.6 * testsupport::slowdown(),
              qPrintable(QString("%1 s long, recorded for %2 s").arg(video.second).arg(seconds)));
-    QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() <= video.first);
+    QCOMPARE(FaceDetectionCSV(base + ".mp4.sorvex.csv").count(),
+             testsupport::storedVideoFrames(base + ".mp4"));
 
     // After the stop a quarter turn is taken.
     controls->rotationList()->setCurrentIndex(1);
@@ -308,6 +316,32 @@ void TestAfeCameraWidget::missingRecordsFolderIsMade()
     QCOMPARE(tab->recordingBase(), base);
     QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
     QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() > 0);
+}
+
+void TestAfeCameraWidget::relativeRecordsFolderLiesInHome()
+{
+    // The program runs in its own folder, which is not the home folder.
+    QTemporaryDir program;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(program.path()));
+    const QString records = QDir::homePath() + "/myrecs";
+    QVERIFY(!QFileInfo::exists(records));
+    AfeCameraWidget *tab = makeTab();
+    tab->settings()->setRecordsPath("myrecs");
+    QTRY_VERIFY_WITH_TIMEOUT(tab->analysedFrames() > 0, 20000);
+    const int sent = m_service->paths().size();
+    record("take", 800);
+    QVERIFY(QDir::setCurrent(before));
+
+    const QString base = records + "/take/take";
+    QCOMPARE(tab->recordingBase(), base);
+    QCOMPARE(streamKinds(base + ".mp4"), (QStringList { "video", "audio" }));
+    QVERIFY(FaceDetectionCSV(base + ".mp4.sorvex.csv").count() > 0);
+    QVERIFY(!QFileInfo::exists(program.path() + "/myrecs"));
+    // The service is told the whole path, which it can find from wherever it runs.
+    QTRY_COMPARE_WITH_TIMEOUT(m_service->paths().size(), sent + 2, 10000);
+    QCOMPARE(QUrl::fromPercentEncoding(m_service->paths().at(sent).mid(18).toUtf8()), base);
+    QVERIFY(QDir(records).removeRecursively());
 }
 
 void TestAfeCameraWidget::unmakeableRecordsFolderTurnsButtonOff()

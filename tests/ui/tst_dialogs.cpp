@@ -50,6 +50,8 @@ private slots:
     void recordNameAcceptedWhenFree();
     void recordNameOverwriteQuestion_data();
     void recordNameOverwriteQuestion();
+    void recordNameRefusedBeforeAnyQuestion_data();
+    void recordNameRefusedBeforeAnyQuestion();
 
     void progressBarValue_data();
     void progressBarValue();
@@ -131,6 +133,62 @@ void TestDialogs::recordNameOverwriteQuestion()
     QCOMPARE(dialog.nameField()->text(), QString("session-1"));
     // The recording folder is never touched by the dialog.
     QVERIFY(QDir(records.filePath("session-1")).exists());
+}
+
+void TestDialogs::recordNameRefusedBeforeAnyQuestion_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("empty");
+    // The empty name would be the records folder itself, which exists.
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("only spaces") << QString("   ") << true;
+    QTest::newRow("dot") << QString(".") << false;
+    QTest::newRow("two dots") << QString("..") << false;
+    QTest::newRow("out of the folder") << QString("../escape") << false;
+    QTest::newRow("a folder below") << QString("a/b") << false;
+    QTest::newRow("backslash") << QString("a\\b") << false;
+    QTest::newRow("leading space") << QString(" take") << false;
+    QTest::newRow("trailing space") << QString("take ") << false;
+}
+
+void TestDialogs::recordNameRefusedBeforeAnyQuestion()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, empty);
+    QTemporaryDir records;
+    QVERIFY(QDir(records.path()).mkdir("a"));
+    StartRecordDialog dialog(records.path());
+    dialog.show();
+    dialog.nameField()->setText(name);
+    QString message;
+    // A question (the overwrite question of an existing folder) is answered No.
+    QTimer answer;
+    answer.setSingleShot(true);
+    connect(&answer, &QTimer::timeout, [&message] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        message = box->text();
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        (ok ? ok : box->button(QMessageBox::No))->click();
+    });
+    answer.start(0);
+    QTest::keyClick(dialog.nameField(), Qt::Key_Return);
+    const QString expected = empty
+        ? QCoreApplication::translate("StartRecordDialog",
+                                      "Имя записи пустое. Введите имя папки для записи.")
+        : QCoreApplication::translate("StartRecordDialog",
+                                      "Имя записи «%1» не подходит: нужно имя одной папки, без "
+                                      "знаков / и \\, не «.» и не «..», без пробелов в начале и "
+                                      "в конце.")
+              .arg(name);
+    QCOMPARE(message, expected);
+    QVERIFY(empty || message.contains(name));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    QCOMPARE(dialog.name(), QString());
+    QCOMPARE(dialog.nameField()->text(), name);
+    QVERIFY(!QFileInfo::exists(records.path() + "/../escape"));
 }
 
 void TestDialogs::progressBarValue_data()
