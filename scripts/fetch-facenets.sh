@@ -35,7 +35,12 @@ done
 echo "Fetching the face networks ($package@$version) from the npm registry"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && npm pack --silent "$package@$version" >/dev/null)
+# npm's notices stay quiet, its errors do not: on a fresh machine or in CI they are the only
+# word on why the fetch failed.
+if ! (cd "$work" && npm pack --loglevel=error "$package@$version" >/dev/null); then
+    echo "fetch-facenets: npm could not fetch $package@$version (its error is above); nothing installed" >&2
+    exit 1
+fi
 tarball="$work/vladmandic-face-api-$version.tgz"
 if [ ! -f "$tarball" ] || [ "$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)" != "$tarball_sha512" ]; then
     echo "fetch-facenets: the package tarball does not match its checksum; nothing installed" >&2

@@ -85,9 +85,11 @@ void FaceItemEditWidget::buildUi()
     m_grid->addWidget(m_add, 0, 0, 2, 1);
     m_grid->addWidget(m_live, 0, 0, 2, 1, Qt::AlignLeft);
     m_grid->addWidget(m_name, 0, 1, 1, 2);
+    // The buttons take the row under the status text from the start: sharing its cell, they
+    // would hide why a face is refused before the first picture is kept.
     m_grid->addWidget(m_status, 2, 1);
-    m_grid->addWidget(m_save, 2, 0);
-    m_grid->addWidget(m_cancel, 2, 1);
+    m_grid->addWidget(m_save, 3, 0);
+    m_grid->addWidget(m_cancel, 3, 1);
     m_grid->setColumnStretch(1, 100);
 
     connect(m_name, &QLineEdit::textChanged, this, &FaceItemEditWidget::checkCanSave);
@@ -167,8 +169,6 @@ void FaceItemEditWidget::addImageHolder()
         m_viewer->setFixedSize(130, 107);
         m_grid->addWidget(m_add, 2, 0);
         m_grid->addWidget(m_live, 2, 0, Qt::AlignLeft);
-        m_grid->addWidget(m_save, 3, 0);
-        m_grid->addWidget(m_cancel, 3, 1);
     } else if (m_stored.size() == 2) {
         m_viewer->setFixedSize(130, 220);
     }

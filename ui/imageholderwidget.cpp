@@ -41,7 +41,9 @@ QPushButton *ImageHolderWidget::cornerButton(const QString &text, const QString 
     // The style sheet's own rule for these squares keeps them at their size.
     button->setObjectName(QStringLiteral("faceCornerButton"));
     button->setFixedSize(20, 20);
-    button->setStyleSheet(style);
+    // Scoped to the button: a bare declaration would also colour the button's tooltip, dark
+    // text on the tooltip's dark background.
+    button->setStyleSheet(QStringLiteral("QPushButton { ") + style + QStringLiteral(" }"));
     button->setToolTip(tip);
     return button;
 }

@@ -46,6 +46,29 @@ void takeWheelOnlyWithFocus(QWidget *editor, QObject *filter)
     editor->installEventFilter(filter);
 }
 
+// A unit as the class information "Suffix" declares it, as shown after the number. Leading
+// markers: "!" keeps the unit as it stands (a sign such as "°" has no translation), "-" puts
+// it right after the number ("20°", not "20 °").
+QString shownSuffix(const QString &declared)
+{
+    bool translated = true;
+    bool spaced = true;
+    int start = 0;
+    for (; start < declared.size(); ++start) {
+        if (declared.at(start) == QLatin1Char('!'))
+            translated = false;
+        else if (declared.at(start) == QLatin1Char('-'))
+            spaced = false;
+        else
+            break;
+    }
+    const QString unit = declared.mid(start);
+    if (unit.isEmpty())
+        return QString();
+    const QString text = translated ? QCoreApplication::translate("Generic", unit.toUtf8()) : unit;
+    return spaced ? QLatin1Char(' ') + text : text;
+}
+
 int decimalsFor(double step)
 {
     if (!(step > 0) || !std::isfinite(step))
@@ -184,7 +207,7 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
 {
     const QString name = QString::fromUtf8(property.name());
     const QString special = info(name, "SpecialType");
-    const QString suffix = QCoreApplication::translate("Generic", info(name, "Suffix").toUtf8());
+    const QString suffix = shownSuffix(info(name, "Suffix"));
     bool ok = false;
 
     if (property.isEnumType()) {
@@ -226,9 +249,8 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
             text->setMinimumWidth(50);
             layout->addWidget(slider, 1);
             layout->addWidget(text);
-            connect(slider, &QSlider::valueChanged, text, [text, suffix](int value) {
-                text->setText(QString::number(value) + QLatin1Char(' ') + suffix);
-            });
+            connect(slider, &QSlider::valueChanged, text,
+                    [text, suffix](int value) { text->setText(QString::number(value) + suffix); });
             // Every stored change writes the settings file: a drag stores once, at its end.
             connect(slider, &QSlider::valueChanged, this, [this, name, slider](int value) {
                 if (!m_updating && !slider->isSliderDown())
@@ -242,8 +264,7 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
         takeWheelOnlyWithFocus(spin, this);
         spin->setRange(lo, hi);
         spin->setSingleStep(step);
-        if (!suffix.isEmpty())
-            spin->setSuffix(QLatin1Char(' ') + suffix);
+        spin->setSuffix(suffix);
         connect(spin, &QSpinBox::editingFinished, this,
                 [this, name, spin] { write(name, spin->value()); });
         // Arrow clicks and wheel turns commit at once; typing waits for Enter or focus loss.
@@ -265,8 +286,7 @@ QWidget *PropertyListControl::createEditor(const QMetaProperty &property, QWidge
         spin->setRange(lo, hi);
         if (ok && step > 0)
             spin->setSingleStep(step);
-        if (!suffix.isEmpty())
-            spin->setSuffix(QLatin1Char(' ') + suffix);
+        spin->setSuffix(suffix);
         connect(spin, &QDoubleSpinBox::editingFinished, this,
                 [this, name, spin] { write(name, spin->value()); });
         spin->setKeyboardTracking(false);

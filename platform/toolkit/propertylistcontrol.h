@@ -18,8 +18,10 @@ class AbstractSettings;
 // Edits go through the property's setter, so the setter's clamping holds; the editor then
 // shows the value the object kept, and follows later changes through the change signals.
 // Names and suffixes are translated in the context "Generic", enumeration keys in the
-// enumeration's own context. Number and choice editors take the mouse wheel only while
-// they have focus, so scrolling the list changes no setting.
+// enumeration's own context. A suffix stands after the number with a space; leading
+// markers change that: "!" leaves the unit untranslated, "-" sets it without the space
+// ("!-°" shows 20°). Number and choice editors take the mouse wheel only while they have
+// focus, so scrolling the list changes no setting.
 //
 // Threading: GUI thread; the settings object lives on the GUI thread.
 class PropertyListControl : public QWidget

@@ -1,9 +1,10 @@
 // The camera road as a new user walks it, on the real main window with the virtual devices
 // and the program's look: open the camera, watch the live results, fetch them from the live
-// feed, open the person editor in both languages, record three seconds with the screen
-// while turning the camera, open the recording's folder as a project and look at the
-// recording's results there; change the language in the settings window in both languages;
-// close the main window while the person editor is open during a recording.
+// feed, open the person editor in both languages, read there why a face is refused, the
+// angle limits of the settings and the corner buttons' tooltips, record three seconds with
+// the screen while turning the camera, open the recording's folder as a project and look at
+// the recording's results there; change the language in the settings window in both
+// languages; close the main window while the person editor is open during a recording.
 
 #include "afecamerasettings.h"
 #include "afecamerawidget.h"
@@ -18,12 +19,16 @@
 #include "faceitemeditwidget.h"
 #include "graphicdata.h"
 #include "identificationdatabasewidget.h"
+#include "identificationsettings.h"
 #include "imageholderwidget.h"
 #include "languagecontext.h"
 #include "mainmenu.h"
+#include "pixelcontrast.h"
 #include "progressbartable.h"
+#include "propertylistcontrol.h"
 #include "recordercontrolwidget.h"
 #include "sorvexmainwindow.h"
+#include "sorvexmodel.h"
 #include "sorvexsettings.h"
 #include "sourceitemwidget.h"
 #include "startrecorddialog.h"
@@ -53,9 +58,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -131,6 +138,18 @@ double coveredShare(QWidget *window)
     return double(differing) / (own.width() * own.height());
 }
 
+// The tooltip that the pointer resting on widget shows, as Qt shows it; null when none shows.
+QLabel *hoverTooltip(QWidget *widget)
+{
+    const QPoint centre = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+    QApplication::sendEvent(widget, &event);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible())
+            return qobject_cast<QLabel *>(window);
+    return nullptr;
+}
+
 } // namespace
 
 class TestCameraWalk final : public QObject
@@ -149,6 +168,9 @@ private:
     void watchLiveResults();
     void fetchLiveFaces();
     void lookAtPersonEditor();
+    void readWhyAFaceIsRefused();
+    void readAngleLimits();
+    void readCornerTooltips();
     void recordThreeSeconds();
     void checkRecording();
     void openRecordingAsProject();
@@ -200,6 +222,9 @@ void TestCameraWalk::walk()
     watchLiveResults();
     fetchLiveFaces();
     lookAtPersonEditor();
+    readWhyAFaceIsRefused();
+    readAngleLimits();
+    readCornerTooltips();
     recordThreeSeconds();
     checkRecording();
     openRecordingAsProject();
@@ -276,6 +301,120 @@ void TestCameraWalk::lookAtPersonEditor()
         QVERIFY(!file.isEmpty());
         qInfo("screenshot %s: %s", qPrintable(file),
               qPrintable(editor->statusLabel()->text().replace('\n', " / ")));
+        editor->close();
+        QTRY_VERIFY(!panel->editor());
+    }
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    m_tab->sideTabs()->setCurrentWidget(m_tab->emotionPanel());
+}
+
+// A smiling face is refused at the default AU limit, and the editor says why.
+void TestCameraWalk::readWhyAFaceIsRefused()
+{
+    IdentificationDatabaseWidget *panel = m_tab->identificationPanel();
+    m_tab->sideTabs()->setCurrentWidget(panel);
+    IdentificationSettings *settings = IdentificationSettings::instance();
+    QCOMPARE(settings->getMaxAUValue(), 25);
+    for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
+        QVERIFY(LanguageContext::setLanguage(language));
+        QTest::mouseClick(panel->newUserButton(), Qt::LeftButton);
+        FaceItemEditWidget *editor = panel->editor();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        QLabel *status = editor->statusLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(!status->text().isEmpty(), 20000);
+        QVERIFY(!editor->liveSlot()->acceptButton()->isEnabled());
+        QVERIFY(status->isVisible());
+        for (QWidget *button : { static_cast<QWidget *>(editor->saveButton()),
+                                 static_cast<QWidget *>(editor->cancelButton()) })
+            QVERIFY(!button->geometry().intersects(status->geometry()));
+        const QRect room = status->contentsRect();
+        QVERIFY(room.contains(
+            status->fontMetrics().boundingRect(room, int(status->alignment()), status->text())));
+        QTest::qWait(300);
+        const QString file = screenshot(editor, "camera-walk-editor-status-" + language);
+        QVERIFY(!file.isEmpty());
+        qInfo("screenshot %s: %s", qPrintable(file),
+              qPrintable(status->text().replace('\n', " / ")));
+        editor->close();
+        QTRY_VERIFY(!panel->editor());
+    }
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+}
+
+// The head-angle limits of the identification settings read as degrees.
+void TestCameraWalk::readAngleLimits()
+{
+    IdentificationDatabaseWidget *inTab = m_tab->identificationPanel();
+    m_tab->sideTabs()->setCurrentWidget(inTab);
+    for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
+        // The panel builds its texts once; the English one is built as the tab builds its own.
+        QVERIFY(LanguageContext::setLanguage(language));
+        std::unique_ptr<IdentificationDatabaseWidget> english;
+        IdentificationDatabaseWidget *panel = inTab;
+        if (language != "ru_RU") {
+            english = std::make_unique<IdentificationDatabaseWidget>(
+                SorvexModel::faceIdentifierThread(), m_tab->worker());
+            english->resize(inTab->size());
+            english->show();
+            QVERIFY(QTest::qWaitForWindowExposed(english.get()));
+            panel = english.get();
+        }
+        QVERIFY(LanguageContext::setLanguage("ru_RU"));
+        auto *list = panel->findChild<PropertyListControl *>();
+        QVERIFY(list);
+        QStringList shown;
+        for (const char *name : { "MaxAngleX", "MaxAngleY", "MaxAngleZ" }) {
+            auto *spin = qobject_cast<QSpinBox *>(list->editorFor(name));
+            QVERIFY(spin);
+            QCOMPARE(spin->text(), QString("20°"));
+            shown << spin->text();
+        }
+        QTest::qWait(300);
+        const QString file = screenshot(panel, "camera-walk-angle-suffix-" + language);
+        QVERIFY(!file.isEmpty());
+        qInfo("screenshot %s: %s", qPrintable(file), qPrintable(shown.join(", ")));
+    }
+}
+
+// The corner buttons' tooltips, light on the tooltip's dark background; measured on the
+// screen's pixels, where the user reads them.
+void TestCameraWalk::readCornerTooltips()
+{
+    IdentificationDatabaseWidget *panel = m_tab->identificationPanel();
+    m_tab->sideTabs()->setCurrentWidget(panel);
+    for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
+        QVERIFY(LanguageContext::setLanguage(language));
+        QTest::mouseClick(panel->newUserButton(), Qt::LeftButton);
+        FaceItemEditWidget *editor = panel->editor();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        ImageHolderWidget *live = editor->liveSlot();
+        QTRY_VERIFY_WITH_TIMEOUT(!live->image().isNull(), 20000);
+        QStringList measured;
+        QImage shot;
+        // The last one stays on screen for the screenshot.
+        for (QPushButton *button : { live->restartButton(), live->acceptButton() }) {
+            QToolTip::hideText();
+            QLabel *tip = hoverTooltip(button);
+            QVERIFY(tip);
+            QVERIFY(QTest::qWaitForWindowExposed(tip));
+            QTest::qWait(300);
+            const QRect area = editor->frameGeometry().united(tip->frameGeometry());
+            shot = QGuiApplication::primaryScreen()
+                       ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                       .toImage();
+            // The tip's text against its background, its frame and margins left out.
+            const QRect text = tip->geometry().adjusted(2, 2, -2, -2).translated(-area.topLeft());
+            const double contrast = pixelcontrast::drawn(shot, text);
+            measured << QString("%1 %2:1").arg(tip->text()).arg(contrast, 0, 'f', 2);
+            QVERIFY2(contrast >= 4.5, qPrintable(measured.last()));
+        }
+        const QString file =
+            QStringLiteral(SORVEX_SCREENSHOT_DIR "/camera-walk-tooltip-") + language + ".png";
+        QVERIFY(shot.save(file));
+        qInfo("screenshot %s: %s", qPrintable(file), qPrintable(measured.join(", ")));
+        QToolTip::hideText();
         editor->close();
         QTRY_VERIFY(!panel->editor());
     }

@@ -7,6 +7,7 @@
 #include "facedetectioncsv.h"
 #include "languagecontext.h"
 #include "mainmenu.h"
+#include "pixelcontrast.h"
 #include "progressdialog.h"
 #include "propertylistcontrol.h"
 #include "sorvexmainwindow.h"
@@ -37,6 +38,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -165,6 +167,7 @@ private slots:
     void unitsInRussian();
     void labelAndEditorScreenshots();
     void scrollBarHandleShows();
+    void tabCloseCrossesShow();
 
 private:
     QString folder(const QString &name);
@@ -207,7 +210,7 @@ void TestMainWindow::resources()
            ":/icons/check_circle.svg", ":/images/folder-outline.svg", ":/images/image-outline.svg",
            ":/images/file-video-outline.svg", ":/images/folder-open-outline.svg",
            ":/images/video.svg", ":/images/history.svg", ":/images/filmstrip.svg",
-           ":/images/icon-folder.svg" })
+           ":/images/icon-folder.svg", ":/icons/tab-close.svg", ":/icons/tab-close-light.svg" })
         QVERIFY2(!QIcon(path).pixmap(24, 24).isNull(), path);
     const QPixmap splash(":/images/sorvex3-splash.png");
     QCOMPARE(splash.size(), QSize(300, 320));
@@ -1016,6 +1019,38 @@ void TestMainWindow::scrollBarHandleShows()
     const QColor groove = picture.pixelColor(bar->width() / 2, bar->height() - 20);
     QVERIFY2(qAbs(handle.lightness() - groove.lightness()) > 60,
              qPrintable(QString("handle %1, groove %2").arg(handle.name(), groove.name())));
+}
+
+void TestMainWindow::tabCloseCrossesShow()
+{
+    const QFont font = QApplication::font();
+    AppLook::apply();
+    SorvexMainWindow window;
+    for (const QString name : { "first.project", "second.project" }) {
+        auto *tab = new MenuTab(m_dir.filePath(name));
+        window.addOrSelectTab(tab->title(), ":/icons/folder.svg", tab);
+    }
+    window.resize(800, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *bar = window.tabWidget()->findChild<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(bar);
+    QCOMPARE(bar->currentIndex(), 2);
+    QTest::qWait(50);
+    const QImage image = bar->grab().toImage();
+    // The crosses of an inactive tab (dark) and of the current one (white), against their tab.
+    QList<double> contrasts;
+    for (int index : { 1, 2 }) {
+        QWidget *close = bar->tabButton(index, QTabBar::RightSide);
+        if (!close)
+            close = bar->tabButton(index, QTabBar::LeftSide);
+        QVERIFY(close && close->isVisible());
+        contrasts << pixelcontrast::drawn(image, close->geometry());
+    }
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(font);
+    for (double contrast : contrasts)
+        QVERIFY2(contrast >= 4.5, qPrintable(QString("contrast %1:1").arg(contrast, 0, 'f', 2)));
 }
 
 QTEST_MAIN(TestMainWindow)

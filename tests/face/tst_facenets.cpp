@@ -6,7 +6,9 @@
 #include "sorvexengine.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +32,7 @@ private slots:
     void engineReadsTheFace();
     void engineWithoutWeightsMeasuresGeometry();
     void sequenceReusesOnlyAStillFace();
+    void failedFetchShowsNpmsError();
 
 private:
     static QString model(const char *name) { return AppearanceModel::modelFolder() + "/" + name; }
@@ -306,6 +309,37 @@ void TestFaceNets::sequenceReusesOnlyAStillFace()
     QVERIFY(sequence.sequenceProbabilities(happy, points, got));
     QVERIFY(sequence.sequenceProbabilities(neutral, points, got));
     QCOMPARE(got, ofNeutral);
+}
+
+// The fetch script in a tree of its own with no weights, and an npm that fails as the real one
+// does without the registry: its error goes to stderr unless told to be silent.
+void TestFaceNets::failedFetchShowsNpmsError()
+{
+    QTemporaryDir tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(QDir(tree.path()).mkpath("scripts") && QDir(tree.path()).mkpath("model") &&
+            QDir(tree.path()).mkpath("bin"));
+    const QString script = tree.filePath("scripts/fetch-facenets.sh");
+    QVERIFY(QFile::copy(QStringLiteral(SORVEX_SOURCE_DIR "/scripts/fetch-facenets.sh"), script));
+    const QString npm = tree.filePath("bin/npm");
+    QVERIFY(write(npm,
+                  "#!/bin/sh\n"
+                  "case \" $* \" in *\" --silent \"*|*\" --loglevel=silent \"*) exit 1;; esac\n"
+                  "echo 'npm error code EAI_AGAIN' >&2\n"
+                  "echo 'npm error request to the registry failed' >&2\n"
+                  "exit 1\n"));
+    QVERIFY(QFile::setPermissions(npm, QFile::permissions(npm) | QFileDevice::ExeOwner));
+    QProcess fetch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", tree.filePath("bin") + ":" + environment.value("PATH"));
+    fetch.setProcessEnvironment(environment);
+    fetch.start("bash", { script });
+    QVERIFY(fetch.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(fetch.readAllStandardError());
+    QVERIFY(fetch.exitCode() != 0);
+    QVERIFY2(errors.contains("npm error code EAI_AGAIN"), qPrintable(errors));
+    QVERIFY2(errors.contains("nothing installed"), qPrintable(errors));
+    QVERIFY(QDir(tree.filePath("model")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestFaceNets)

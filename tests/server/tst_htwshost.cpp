@@ -148,6 +148,8 @@ private slots:
     void largeFileIsStreamed();
     void referencePage();
     void portsOutsideRange();
+    void needsAFolder_data();
+    void needsAFolder();
     void quitsOnTerminationSignals_data();
     void quitsOnTerminationSignals();
 
@@ -462,6 +464,32 @@ void TestHtwsHost::portsOutsideRange()
     QCOMPARE(host.listening().left(20), QStringLiteral("listening http=0 ws="));
     QVERIFY(host.errors().contains(
         "HttpListener: Cannot bind on port 70000: the port must be between 1 and 65535"));
+}
+
+void TestHtwsHost::needsAFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no folder") << QStringList { "--http", "0", "--ws", "0" };
+    QTest::newRow("empty folder") << QStringList { "--folder", "" };
+}
+
+// Without a folder the host would serve the file system's root.
+void TestHtwsHost::needsAFolder()
+{
+    QFETCH(QStringList, arguments);
+    QProcess host;
+    host.start(QStringLiteral(SORVEX_BIN_DIR "/sorvex-htws-host"), arguments);
+    const bool ended = host.waitForFinished(30000);
+    if (!ended) {
+        host.kill();
+        host.waitForFinished(5000);
+    }
+    QVERIFY(ended);
+    QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(host.exitCode(), 2);
+    QCOMPARE(host.readAllStandardOutput(), QByteArray());
+    QCOMPARE(host.readAllStandardError(),
+             QByteArray("sorvex-htws-host: --folder DIR is required\n"));
 }
 
 void TestHtwsHost::quitsOnTerminationSignals_data()

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -153,6 +154,51 @@ private:
     int m_height = 50;
 };
 
+// One number per way of writing a unit in the class information "Suffix".
+class SuffixSettings : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("RateSuffix", "Hz")
+    Q_CLASSINFO("AngleSuffix", "!-°")
+    Q_CLASSINFO("AngleSliderSuffix", "!-°")
+    Q_CLASSINFO("AngleSliderSpecialType", "Slider")
+    Q_CLASSINFO("KeptSuffix", "!°")
+    Q_CLASSINFO("CloseSuffix", "-Hz")
+    Q_CLASSINFO("SwappedSuffix", "-!°")
+    Q_CLASSINFO("MarkersOnlySuffix", "!-")
+    Q_CLASSINFO("InsideSuffix", "a!-b")
+    Q_PROPERTY(int Rate MEMBER m_value)
+    Q_PROPERTY(int Angle MEMBER m_value)
+    Q_PROPERTY(int AngleSlider MEMBER m_value)
+    Q_PROPERTY(int Kept MEMBER m_value)
+    Q_PROPERTY(int Close MEMBER m_value)
+    Q_PROPERTY(int Swapped MEMBER m_value)
+    Q_PROPERTY(int MarkersOnly MEMBER m_value)
+    Q_PROPERTY(int Inside MEMBER m_value)
+
+private:
+    int m_value = 20;
+};
+
+// A catalogue of the context "Generic" that translates every unit it is asked for, so that
+// an untranslated unit shows.
+class UnitCatalogue : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "Generic") != 0)
+            return QString();
+        const QString text = QString::fromUtf8(source);
+        if (text == QLatin1String("Hz"))
+            return QStringLiteral("Гц");
+        if (text == QStringLiteral("°"))
+            return QStringLiteral("deg");
+        return text == QLatin1String("a!-b") ? QStringLiteral("A!-B") : QString();
+    }
+    bool isEmpty() const override { return false; }
+};
+
 class TestPropertyListControl final : public QObject
 {
     Q_OBJECT
@@ -170,6 +216,8 @@ private slots:
     void closedWhileEditing();
     void wheelNeedsFocus_data();
     void wheelNeedsFocus();
+    void suffixMarkers_data();
+    void suffixMarkers();
 };
 
 void TestPropertyListControl::listsVisiblePropertiesByCategory()
@@ -450,6 +498,39 @@ void TestPropertyListControl::wheelNeedsFocus()
     turnWheel(target, -1);
     QVERIFY(settings.property(property.toUtf8()) != before);
     QCOMPARE(settings.writes, writes + 1);
+}
+
+void TestPropertyListControl::suffixMarkers_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("translated, after a space") << "Rate" << QString("20 Гц");
+    QTest::newRow("kept, right after the number") << "Angle" << QString("20°");
+    QTest::newRow("slider") << "AngleSlider" << QString("20°");
+    QTest::newRow("kept, after a space") << "Kept" << QString("20 °");
+    QTest::newRow("translated, right after the number") << "Close" << QString("20Гц");
+    QTest::newRow("markers in the other order") << "Swapped" << QString("20°");
+    QTest::newRow("markers alone") << "MarkersOnly" << QString("20");
+    QTest::newRow("marks inside the unit") << "Inside" << QString("20 A!-B");
+}
+
+void TestPropertyListControl::suffixMarkers()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, shown);
+    UnitCatalogue catalogue;
+    QCoreApplication::installTranslator(&catalogue);
+    SuffixSettings settings;
+    PropertyListControl editor(&settings, QString(), PropertyListControl::PlainList);
+    QCoreApplication::removeTranslator(&catalogue);
+    QWidget *target = editor.editorFor(property);
+    QVERIFY(target);
+    QString text;
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(target))
+        text = spin->text();
+    else if (auto *label = target->findChild<QLabel *>())
+        text = label->text();
+    QCOMPARE(text, shown);
 }
 
 QTEST_MAIN(TestPropertyListControl)

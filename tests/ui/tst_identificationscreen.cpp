@@ -11,6 +11,8 @@
 #include "kscrollviewer.h"
 #include "languagecontext.h"
 #include "livetestsupport.h"
+#include "pixelcontrast.h"
+#include "propertylistcontrol.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -20,8 +22,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QValidator>
 #include <QtTest>
 
@@ -50,6 +54,18 @@ QStringList entries(const QString &folder)
                                   QDir::Name);
 }
 
+// The tooltip that the pointer resting on widget shows, as Qt shows it; null when none shows.
+QLabel *hoverTooltip(QWidget *widget)
+{
+    const QPoint centre = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+    QApplication::sendEvent(widget, &event);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible())
+            return qobject_cast<QLabel *>(window);
+    return nullptr;
+}
+
 } // namespace
 
 class TestIdentificationScreen final : public QObject
@@ -70,6 +86,10 @@ private slots:
     void editorNameField();
     void editorKeepsOnePicture();
     void editorButtonsInTheProgramsLook();
+    void editorShowsWhyAFaceIsRefused_data();
+    void editorShowsWhyAFaceIsRefused();
+    void cornerTooltipsReadable_data();
+    void cornerTooltipsReadable();
 
     void newUserOpensOneEditor();
     void savingNumbersGoodImages();
@@ -81,6 +101,8 @@ private slots:
     void thresholdAfterRebuild();
     void grabbedFacesAndTheirFlags();
     void identifiesPeopleFromLiveFaces();
+    void settingsUnits_data();
+    void settingsUnits();
 
 private:
     IdentificationDatabaseWidget *makeScreen();
@@ -322,6 +344,106 @@ void TestIdentificationScreen::editorButtonsInTheProgramsLook()
     }
     qApp->setStyleSheet(QString());
     QApplication::setFont(font);
+}
+
+void TestIdentificationScreen::editorShowsWhyAFaceIsRefused_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<bool>("kept");
+    for (const QString language : { "ru_RU", "en_US" }) {
+        const QByteArray prefix = language.toLatin1() + ", ";
+        QTest::newRow(prefix + "AUs, first picture")
+            << language << int(FaceQuality::badAUs) << false;
+        QTest::newRow(prefix + "angles and AUs, first picture")
+            << language << (FaceQuality::badAngles | FaceQuality::badAUs) << false;
+        QTest::newRow(prefix + "angles and AUs, after a kept picture")
+            << language << (FaceQuality::badAngles | FaceQuality::badAUs) << true;
+    }
+}
+
+void TestIdentificationScreen::editorShowsWhyAFaceIsRefused()
+{
+    QFETCH(QString, language);
+    QFETCH(int, flags);
+    QFETCH(bool, kept);
+    const QFont font = QApplication::font();
+    AppLook::apply();
+    QVERIFY(LanguageContext::setLanguage(language));
+    FaceItemEditWidget editor(QUuid::createUuid(), QString(), QImage());
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    if (kept) {
+        editor.setNewImage(picture(120, 120), 0);
+        editor.liveSlot()->acceptButton()->click();
+        editor.addButton()->click();
+    }
+    editor.setNewImage(picture(120, 120), flags);
+    QApplication::processEvents();
+    QLabel *status = editor.statusLabel();
+    const QString text = status->text();
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(font);
+
+    QVERIFY(!text.isEmpty());
+    QVERIFY(status->isVisible());
+    // Nothing of the window lies over the text.
+    const QList<QWidget *> others =
+        editor.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (const QWidget *other : others)
+        if (other != status && other->isVisible())
+            QVERIFY2(!other->geometry().intersects(status->geometry()),
+                     qPrintable(other->metaObject()->className() + QString(" covers the status")));
+    // Every line has room in the label.
+    const QRect room = status->contentsRect();
+    const QRect needed = status->fontMetrics().boundingRect(room, int(status->alignment()), text);
+    QVERIFY2(
+        room.contains(needed),
+        qPrintable(QString("\"%1\" needs %2x%3 in %4x%5")
+                       .arg(text, QString::number(needed.width()), QString::number(needed.height()),
+                            QString::number(room.width()), QString::number(room.height()))));
+}
+
+void TestIdentificationScreen::cornerTooltipsReadable_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("accept") << "accept"
+                            << "Accept";
+    QTest::newRow("restart") << "restart"
+                             << "Restart";
+    QTest::newRow("remove") << "remove"
+                            << "Remove";
+}
+
+void TestIdentificationScreen::cornerTooltipsReadable()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, tip);
+    const QFont font = QApplication::font();
+    AppLook::apply();
+    QVERIFY(LanguageContext::setLanguage("en_US"));
+    FaceItemEditWidget editor(QUuid::createUuid(), "Anna", QList<QImage> { picture(100, 100) });
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    editor.addButton()->click();
+    editor.setNewImage(picture(120, 120), 0);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QPushButton *target = button == "accept" ? editor.liveSlot()->acceptButton()
+        : button == "restart"                ? editor.liveSlot()->restartButton()
+                                             : editor.storedSlots().at(0)->removeButton();
+    QLabel *shown = hoverTooltip(target);
+    QVERIFY(shown);
+    const QString text = shown->text();
+    // The label's frame and margins are left out: the text against its background.
+    const double contrast =
+        pixelcontrast::drawn(shown->grab().toImage(), shown->rect().adjusted(2, 2, -2, -2));
+    QToolTip::hideText();
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(font);
+    QCOMPARE(text, tip);
+    QVERIFY2(contrast >= 4.5, qPrintable(QString("contrast %1:1").arg(contrast, 0, 'f', 2)));
 }
 
 void TestIdentificationScreen::newUserOpensOneEditor()
@@ -595,6 +717,38 @@ void TestIdentificationScreen::identifiesPeopleFromLiveFaces()
         }
     }
     settings->setIsIdentificationEnabled(false);
+}
+
+void TestIdentificationScreen::settingsUnits_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("ru_RU") << "ru_RU";
+    QTest::newRow("en_US") << "en_US";
+}
+
+void TestIdentificationScreen::settingsUnits()
+{
+    QFETCH(QString, language);
+    QVERIFY(LanguageContext::setLanguage(language));
+    IdentificationDatabaseWidget *screen = makeScreen();
+    QVERIFY(LanguageContext::setLanguage("ru_RU"));
+    auto *list = screen->findChild<PropertyListControl *>();
+    QVERIFY(list);
+    const IdentificationSettings *settings = IdentificationSettings::instance();
+    const QList<QPair<QString, QString>> shown {
+        { "IdentificationThreshold",
+          QString::number(settings->getIdentificationThreshold()) + " %" },
+        { "BlurThreshold", QString::number(settings->getBlurThreshold()) + " %" },
+        { "MaxAngleX", QString::number(settings->getMaxAngleX()) + "°" },
+        { "MaxAngleY", QString::number(settings->getMaxAngleY()) + "°" },
+        { "MaxAngleZ", QString::number(settings->getMaxAngleZ()) + "°" },
+        { "MaxAUValue", QString::number(settings->getMaxAUValue()) + " %" },
+    };
+    for (const auto &entry : shown) {
+        auto *spin = qobject_cast<QSpinBox *>(list->editorFor(entry.first));
+        QVERIFY2(spin, qPrintable(entry.first));
+        QCOMPARE(spin->text(), entry.second);
+    }
 }
 
 QTEST_MAIN(TestIdentificationScreen)

@@ -7,6 +7,7 @@
 #include "onlinerenderer.h"
 #include "progressbartable.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QProgressBar>
@@ -61,6 +62,8 @@ private slots:
     void barValues_data();
     void barValues();
     void rowLooks();
+    void percentageAtTheLeftInTheProgramsLook_data();
+    void percentageAtTheLeftInTheProgramsLook();
     void panelRows();
     void headRotationTexts_data();
     void headRotationTexts();
@@ -121,6 +124,45 @@ void TestLivePanels::rowLooks()
     QCOMPARE(bar->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
     QVERIFY(bar->styleSheet().endsWith("QProgressBar::chunk { background-color: #ff3300}"));
     QVERIFY(table.bars().at(1)->styleSheet().contains("#11aaff"));
+}
+
+void TestLivePanels::percentageAtTheLeftInTheProgramsLook_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("empty bar") << 0;
+    QTest::newRow("over the chunk") << 60;
+}
+
+void TestLivePanels::percentageAtTheLeftInTheProgramsLook()
+{
+    QFETCH(int, value);
+    QFile css(":/style.css");
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    ProgressBarTable table;
+    table.addRow("happy", QString(), QColor(0xffdd00));
+    table.resize(400, 40);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QProgressBar *bar = table.bars().at(0);
+    bar->setValue(value);
+    const QImage image = bar->grab().toImage();
+    qApp->setStyleSheet(QString());
+
+    // The text's pixels: far darker than the white bar and the yellow chunk.
+    QRect text;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 100)
+                text |= QRect(x, y, 1, 1);
+    // The bar's frame is lighter; only the text is that dark.
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text.left() < image.width() / 8 && text.right() < image.width() / 4,
+             qPrintable(QString("text from %1 to %2 in %3")
+                            .arg(text.left())
+                            .arg(text.right())
+                            .arg(image.width())));
+    QVERIFY(qAbs(text.center().y() - image.height() / 2) <= 3);
 }
 
 void TestLivePanels::panelRows()

@@ -1,7 +1,8 @@
 // A host of the command server, started by the tests and the bench as a separate process:
 //   sorvex-htws-host [--http PORT] [--ws PORT] --folder DIR [--template FILE]
 // A port left out (or 0) is any free port, chosen by the host. Prints
-// "listening http=H ws=W" (0 for a side that could not bind) once both sides are up.
+// "listening http=H ws=W" (0 for a side that could not bind) once both sides are up; without
+// a folder it serves nothing and ends with exit code 2.
 
 #include "apiactionhandler.h"
 #include "echo.h"
@@ -93,11 +94,16 @@ int main(int argc, char *argv[])
     parser.addOption({ "folder", "served folder", "folder" });
     parser.addOption({ "template", "reference page template", "file" });
     parser.process(app);
+    const QString folder = parser.value("folder");
+    // An empty folder would be created as nothing and served as the file system's root.
+    if (folder.isEmpty()) {
+        QTextStream(stderr) << "sorvex-htws-host: --folder DIR is required" << Qt::endl;
+        return 2;
+    }
 
     Catalogue catalogue;
     std::unique_ptr<HTWSServer> server =
-        serve(parser.value("http").toInt(), parser.value("ws").toInt(), parser.value("folder"),
-              &catalogue);
+        serve(parser.value("http").toInt(), parser.value("ws").toInt(), folder, &catalogue);
 
     // Made once the ports are known: the reference page shows the HTTP port.
     RawEcho rawEcho;
