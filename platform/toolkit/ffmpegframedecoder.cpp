@@ -154,9 +154,13 @@ bool FfmpegFrameDecoder::convert(cv::Mat *frame)
                              height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_converter)
         return false;
-    frame->create(height, width, CV_8UC3);
-    uint8_t *planes[4] = { frame->data, nullptr, nullptr, nullptr };
-    const int strides[4] = { int(frame->step[0]), 0, 0, 0 };
+    // The scaler's fast paths want aligned rows and may write a little past a row's end, as
+    // OpenCV's reader allows for too: the rows are scaled into a wider buffer and copied out.
+    const int stride = (width * 3 + 63) / 64 * 64;
+    m_scaled.create(height + 1, stride, CV_8UC1);
+    uint8_t *planes[4] = { m_scaled.data, nullptr, nullptr, nullptr };
+    const int strides[4] = { stride, 0, 0, 0 };
     sws_scale(m_converter, m_frame->data, m_frame->linesize, 0, height, planes, strides);
+    cv::Mat(height, width, CV_8UC3, m_scaled.data, size_t(stride)).copyTo(*frame);
     return true;
 }

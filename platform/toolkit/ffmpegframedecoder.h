@@ -45,6 +45,7 @@ private:
     AVFrame *m_frame = nullptr;
     AVPacket *m_packet = nullptr;
     SwsContext *m_converter = nullptr;
+    cv::Mat m_scaled;
     int m_stream = -1;
     // The input is read to its end and the decoder told so: only its delayed frames are left.
     bool m_draining = false;
