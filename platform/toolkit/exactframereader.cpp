@@ -1,5 +1,6 @@
 #include "exactframereader.h"
 
+#include "ffmpegframedecoder.h"
 #include "imageconversions.h"
 
 #include <QDebug>
@@ -19,10 +20,14 @@ bool isImageFile(const QFileInfo &info)
 
 } // namespace
 
+ExactFrameReader::ExactFrameReader() = default;
+
 ExactFrameReader::ExactFrameReader(const QString &path)
 {
     open(path);
 }
+
+ExactFrameReader::~ExactFrameReader() = default;
 
 bool ExactFrameReader::open(const QString &path)
 {
@@ -31,7 +36,24 @@ bool ExactFrameReader::open(const QString &path)
     if (info.isDir() || isImageFile(info))
         return openImages(path);
     m_path = path;
-    return openCapture();
+    if (!openCapture())
+        return false;
+    openDecoderPastHeader();
+    return true;
+}
+
+void ExactFrameReader::openDecoderPastHeader()
+{
+    // The index, not the header, tells how far the frames go: a header that claims more than
+    // the stream holds is met by the read that finds the end, one that claims fewer only here.
+    const int indexed = FfmpegFrameDecoder::indexedFramesOverHeader(m_path);
+    if (indexed <= 0)
+        return;
+    auto decoder = std::make_unique<FfmpegFrameDecoder>();
+    if (!decoder->open(m_path))
+        return;
+    m_decoder = std::move(decoder);
+    m_count = indexed;
 }
 
 bool ExactFrameReader::openCapture()
@@ -116,6 +138,29 @@ bool ExactFrameReader::readInOrder(cv::Mat &frame)
     return !frame.empty();
 }
 
+bool ExactFrameReader::readDecoded(int index, cv::Mat &frame)
+{
+    // The frames are counted as they are decoded: one before the next starts the count again.
+    if (index < m_next || m_positionUnknown) {
+        m_next = 0;
+        m_positionUnknown = !m_decoder->open(m_path);
+        if (m_positionUnknown)
+            return false;
+    }
+    for (; m_next < index; ++m_next) {
+        if (!m_decoder->next(nullptr)) {
+            m_decodableEnd = m_next;
+            return false;
+        }
+    }
+    if (!m_decoder->next(&frame)) {
+        m_decodableEnd = index;
+        return false;
+    }
+    ++m_next;
+    return true;
+}
+
 bool ExactFrameReader::openImages(const QString &path)
 {
     const QFileInfo info(path);
@@ -144,6 +189,7 @@ void ExactFrameReader::release()
     m_imageSize = QSize();
     m_path.clear();
     m_decodableEnd = -1;
+    m_decoder.reset();
     try {
         m_capture.release();
     } catch (const cv::Exception &) { }
@@ -201,6 +247,8 @@ bool ExactFrameReader::read(int index, cv::Mat &frame)
     if (m_decodableEnd >= 0 && index >= m_decodableEnd)
         return false;
     try {
+        if (m_decoder)
+            return readDecoded(index, frame);
         if (index == m_next && !m_positionUnknown) {
             if (readInOrder(frame))
                 return true;

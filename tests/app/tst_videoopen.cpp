@@ -3,6 +3,7 @@
 #include "facedetectioncsv.h"
 #include "faceframeviewer.h"
 #include "graphicdata.h"
+#include "imageconversions.h"
 #include "languagecontext.h"
 #include "progressdialog.h"
 #include "sorvexmainwindow.h"
@@ -66,6 +67,38 @@ private:
         opening = false;
         QTest::qWait(50);
         return text;
+    }
+
+    // Frame index of the fixture clip c-roll.avi as FFmpeg's own decoder gives it.
+    QImage ffmpegFrame(int index)
+    {
+        const QString png = m_dir.filePath(QStringLiteral("c-roll-%1.png").arg(index));
+        if (!QFileInfo::exists(png) &&
+            !testsupport::runFfmpeg(
+                { QStringLiteral("-i"), testsupport::fixture(QStringLiteral("clips/c-roll.avi")),
+                  QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(index),
+                  QStringLiteral("-frames:v"), QStringLiteral("1"), png }))
+            return QImage();
+        return QImage(png);
+    }
+
+    // The mean difference of two images' grey levels, b scaled to a's size.
+    static double meanDifference(const QImage &a, const QImage &b)
+    {
+        if (a.isNull() || b.isNull())
+            return 255.0;
+        const QImage first = a.convertToFormat(QImage::Format_Grayscale8);
+        const QImage second =
+            b.convertToFormat(QImage::Format_Grayscale8)
+                .scaled(first.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double sum = 0;
+        for (int y = 0; y < first.height(); ++y) {
+            const uchar *p = first.constScanLine(y);
+            const uchar *q = second.constScanLine(y);
+            for (int x = 0; x < first.width(); ++x)
+                sum += qAbs(int(p[x]) - int(q[x]));
+        }
+        return sum / (double(first.width()) * first.height());
     }
 
     QTemporaryDir m_dir;
@@ -261,10 +294,14 @@ void TestVideoOpen::wrongFrameCounts_data()
 {
     QTest::addColumn<quint32>("count");
     QTest::addColumn<int>("timeline");
+    // Where the frame reader gives a frame count, a seek shows the very frame.
+    QTest::addColumn<bool>("checkFrame");
     // A count that can be true holds the timeline; one that cannot leaves the frames read.
-    QTest::newRow("a million") << quint32(1000000) << 1000000;
-    QTest::newRow("none") << quint32(0) << 200;
-    QTest::newRow("2^32 - 1") << quint32(0xffffffffu) << 200;
+    QTest::newRow("a million") << quint32(1000000) << 1000000 << true;
+    QTest::newRow("none") << quint32(0) << 200 << false;
+    QTest::newRow("2^32 - 1") << quint32(0xffffffffu) << 200 << false;
+    // Too few: OpenCV's reader stops at such a count, the file's index does not.
+    QTest::newRow("one") << quint32(1) << 200 << true;
 }
 
 // The 200 frames of the clip, whatever its header claims.
@@ -272,6 +309,7 @@ void TestVideoOpen::wrongFrameCounts()
 {
     QFETCH(quint32, count);
     QFETCH(int, timeline);
+    QFETCH(bool, checkFrame);
     const QString video = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".avi");
     QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("clips/c-roll.avi")), video));
     QVERIFY(testsupport::setAviFrameCount(video, count));
@@ -293,6 +331,27 @@ void TestVideoOpen::wrongFrameCounts()
     QCOMPARE(tab->panel()->frameCount(), timeline);
     QVERIFY(!tab->panel()->rows().isEmpty());
     QCOMPARE(tab->panel()->rows().first()->values.size(), timeline);
+    if (!checkFrame)
+        return;
+    // The frame shown is the one FFmpeg itself decodes there.
+    tab->seek(150);
+    QTRY_VERIFY(!tab->faceViewer()->isFetching());
+    QCOMPARE(tab->faceViewer()->requestedPosition(), 150);
+    const QImage shown = tab->faceViewer()->shownImage();
+    QVERIFY(!shown.isNull());
+    // The viewer's frame is FFmpeg's; the overlays drawn on it keep it nearer that frame
+    // than the frame a seek held at the header's count shows, 0, and the one before, 149.
+    const QImage expected = ffmpegFrame(150);
+    const double given = meanDifference(cvMatToQImage(tab->faceViewer()->frameAt(150)), expected);
+    QVERIFY2(given < 1.0, qPrintable(QString::number(given)));
+    const double near = meanDifference(shown, expected);
+    for (int other : { 0, 149 }) {
+        const double far = meanDifference(shown, ffmpegFrame(other));
+        QVERIFY2(
+            near + 3.0 < far,
+            qPrintable(
+                QStringLiteral("%1 to frame 150, %2 to frame %3").arg(near).arg(far).arg(other)));
+    }
 }
 
 QTEST_MAIN(TestVideoOpen)

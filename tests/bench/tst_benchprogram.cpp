@@ -49,6 +49,7 @@ private slots:
     void expressionsCalibrateOnFirstNeutralWithFace();
     void leavesNoFeedSettingsInTheCallersFolder_data();
     void leavesNoFeedSettingsInTheCallersFolder();
+    void analyzeCountsEveryFrame();
 };
 
 // Person a's first neutral photograph shows no face the detector finds; the second does, and
@@ -114,6 +115,23 @@ void TestBenchProgram::leavesNoFeedSettingsInTheCallersFolder()
                  !run.err.contains(QStringLiteral("runtime error")),
              qPrintable(run.err));
     QVERIFY(!QFileInfo::exists(caller.filePath(QStringLiteral("listerner.ini"))));
+}
+
+// The analysis bench's passes read the frames that FFmpeg decodes, not the frames that the
+// header claims: OpenCV's reader alone stops at a count that says too few.
+void TestBenchProgram::analyzeCountsEveryFrame()
+{
+    QTemporaryDir dir;
+    const QString video = dir.filePath(QStringLiteral("claims-one.avi"));
+    QVERIFY(copyFixture(QStringLiteral("clips/c-roll.avi"), video));
+    QVERIFY(testsupport::setAviFrameCount(video, 1));
+    const Run run = runBench(
+        { QStringLiteral("analyze"), QStringLiteral("--rounds"), QStringLiteral("1"), video },
+        dir.path());
+    QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(QRegularExpression(QStringLiteral("^frames=200 "),
+                                                 QRegularExpression::MultilineOption)),
+             qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(TestBenchProgram)

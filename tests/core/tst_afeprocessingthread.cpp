@@ -236,6 +236,9 @@ void TestAfeProcessingThread::passEndsWhereTheStreamEnds_data()
     QVERIFY(QFile::copy(forty, none) && testsupport::setAviFrameCount(none, 0));
     const QString most = m_dir.filePath("claims-2^32-1.avi");
     QVERIFY(QFile::copy(forty, most) && testsupport::setAviFrameCount(most, 0xffffffffu));
+    // OpenCV's reader stops at a count that the stream's header gives: the index knows better.
+    const QString few = m_dir.filePath("claims-one.avi");
+    QVERIFY(QFile::copy(forty, few) && testsupport::setAviFrameCount(few, 1));
     const QString one = toMkv(forty, m_dir.filePath("claims-one.mkv"));
     QVERIFY(setMkvDuration(one, 40.0)); // one frame at 25 fps
     // An mkv cut off after a little more than half of its bytes.
@@ -250,6 +253,7 @@ void TestAfeProcessingThread::passEndsWhereTheStreamEnds_data()
     QTest::newRow("header claims none") << none << 0 << 40;
     QTest::newRow("header claims 2^32 - 1") << most << 0 << 40;
     QTest::newRow("header claims one") << one << 1 << 40;
+    QTest::newRow("avi header claims one") << few << 40 << 40;
     QTest::newRow("truncated mkv") << truncated << 40 << decodable;
 }
 
@@ -319,6 +323,10 @@ void TestAfeProcessingThread::recalcReadsExactFrames_data()
     const QString many = m_dir.filePath("recalc-claims-many.avi");
     QVERIFY(QFile::copy(m_video25, many) && testsupport::setAviFrameCount(many, 1000000));
     QTest::newRow("100 rows, header claims a million") << many << 100 << 1;
+    // A header that claims one frame of the hundred: 10 rows read every tenth frame still.
+    const QString one = m_dir.filePath("recalc-claims-one.avi");
+    QVERIFY(QFile::copy(m_video25, one) && testsupport::setAviFrameCount(one, 1));
+    QTest::newRow("10 rows, header claims one") << one << 10 << 10;
 }
 
 void TestAfeProcessingThread::recalcReadsExactFrames()

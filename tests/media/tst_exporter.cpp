@@ -68,7 +68,8 @@ private slots:
     void barsChooseColumns();
     void renderedVideo();
     void videoPastTheEnd();
-    void videoWithoutFrameCount();
+    void videoWithWrongFrameCount_data();
+    void videoWithWrongFrameCount();
     void singleFrameImage_data();
     void singleFrameImage();
     void missingVideo();
@@ -302,14 +303,26 @@ void TestExporter::videoPastTheEnd()
     QVERIFY(!QFile::exists(beyond));
 }
 
-// A header that gives no frame count: the fragment's frames are written all the same.
-void TestExporter::videoWithoutFrameCount()
+void TestExporter::videoWithWrongFrameCount_data()
 {
-    const QString none = dir.filePath("claims-none.avi");
-    QVERIFY(QFile::copy(video, none) && testsupport::setAviFrameCount(none, 0));
-    ExactFrameReader reader(none);
-    QCOMPARE(reader.frameCount(), 0);
-    const QString path = dir.filePath("without-count.mp4");
+    QTest::addColumn<quint32>("count");
+    QTest::addColumn<int>("readerCount");
+    // A header that gives no frame count bounds nothing.
+    QTest::newRow("none") << quint32(0) << 0;
+    // One that claims too few gives way to the file's index.
+    QTest::newRow("one") << quint32(1) << videoFrames;
+}
+
+// The fragment's frames are written all the same.
+void TestExporter::videoWithWrongFrameCount()
+{
+    QFETCH(quint32, count);
+    QFETCH(int, readerCount);
+    const QString claims = dir.filePath(QStringLiteral("claims-%1.avi").arg(count));
+    QVERIFY(QFile::copy(video, claims) && testsupport::setAviFrameCount(claims, count));
+    ExactFrameReader reader(claims);
+    QCOMPARE(reader.frameCount(), readerCount);
+    const QString path = dir.filePath(QStringLiteral("claims-%1.mp4").arg(count));
     Exporter exporter;
     QVERIFY(exporter.exportVideo(&reader, path, {}, table, 5, 25, 0));
     QVERIFY(waitForJob(path));

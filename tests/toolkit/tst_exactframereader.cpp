@@ -66,7 +66,7 @@ void TestExactFrameReader::initTestCase()
     m_clips["mpeg4 avi"] = makeClip("grey.avi", { "-c:v", "mpeg4", "-g", "10", "-q:v", "2" });
     m_clips["mjpeg avi"] = makeClip("grey-mjpeg.avi", { "-c:v", "mjpeg", "-q:v", "2" });
     // Headers whose frame count is none, none that an int holds, too few or far too many.
-    for (const quint32 count : { 0u, 0xffffffffu, 30u, 1000000u }) {
+    for (const quint32 count : { 0u, 0xffffffffu, 1u, 30u, 1000000u }) {
         const QString path = m_dir.filePath(QStringLiteral("claims-%1.avi").arg(count));
         QVERIFY(QFile::copy(m_clips["mpeg4 avi"], path));
         QVERIFY(testsupport::setAviFrameCount(path, count));
@@ -84,11 +84,12 @@ void TestExactFrameReader::randomAccess_data()
     const QList<int> forward = { 0, 1, 2, 10, 11, 30, 59 };
     const QList<int> backward = { 59, 40, 12, 11, 3, 0 };
     const QList<int> repeated = { 5, 5, 5, 0, 0, 20, 20, 21, 0 };
+    // A header that claims too few frames gives way to the index's count.
     const QMap<QString, int> counts {
-        { "h264 mp4", clipFrames },         { "mpeg4 avi", clipFrames },
-        { "mjpeg avi", clipFrames },        { "avi claiming 0", 0 },
-        { "avi claiming 4294967295", 0 },   { "avi claiming 30", 30 },
-        { "avi claiming 1000000", 1000000 }
+        { "h264 mp4", clipFrames },       { "mpeg4 avi", clipFrames },
+        { "mjpeg avi", clipFrames },      { "avi claiming 0", 0 },
+        { "avi claiming 4294967295", 0 }, { "avi claiming 1000000", 1000000 },
+        { "avi claiming 1", clipFrames }, { "avi claiming 30", clipFrames }
     };
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         const QString clip = it.key();
@@ -121,13 +122,8 @@ void TestExactFrameReader::randomAccess()
     QVERIFY(reader.readNext(frame));
     QVERIFY(reader.readNext(frame));
     for (int index : requests) {
-        // Past a count that says too few, OpenCV decodes a frame more at best: such a frame
-        // may be refused, never given as another one.
-        if (!reader.read(index, frame)) {
-            QVERIFY2(count > 0 && index > count, qPrintable(QString::number(index)));
-            QVERIFY(frame.empty());
-            continue;
-        }
+        // Also past a header's count that says too few, where OpenCV's reader stops.
+        QVERIFY2(reader.read(index, frame), qPrintable(QString::number(index)));
         const double level = cv::mean(frame)[0];
         QVERIFY2(qAbs(level - levels[index]) < 0.5,
                  qPrintable(QStringLiteral("frame %1: level %2, expected %3")
@@ -209,7 +205,8 @@ void TestExactFrameReader::outsideTheVideo()
 void TestExactFrameReader::endIsFoundOnce_data()
 {
     QTest::addColumn<QString>("clip");
-    for (const QString clip : { "mpeg4 avi", "avi claiming 0", "avi claiming 1000000" })
+    for (const QString clip :
+         { "mpeg4 avi", "avi claiming 0", "avi claiming 1000000", "avi claiming 1" })
         QTest::newRow(qPrintable(clip)) << clip;
 }
 
