@@ -337,21 +337,31 @@ void TestVideoOpen::wrongFrameCounts()
     tab->seek(150);
     QTRY_VERIFY(!tab->faceViewer()->isFetching());
     QCOMPARE(tab->faceViewer()->requestedPosition(), 150);
-    const QImage shown = tab->faceViewer()->shownImage();
-    QVERIFY(!shown.isNull());
-    // The viewer's frame is FFmpeg's; the overlays drawn on it keep it nearer that frame
-    // than the frame a seek held at the header's count shows, 0, and the one before, 149.
     const QImage expected = ffmpegFrame(150);
     const double given = meanDifference(cvMatToQImage(tab->faceViewer()->frameAt(150)), expected);
     QVERIFY2(given < 1.0, qPrintable(QString::number(given)));
-    const double near = meanDifference(shown, expected);
-    for (int other : { 0, 149 }) {
-        const double far = meanDifference(shown, ffmpegFrame(other));
-        QVERIFY2(
-            near + 3.0 < far,
-            qPrintable(
-                QStringLiteral("%1 to frame 150, %2 to frame %3").arg(near).arg(far).arg(other)));
-    }
+    // The overlays drawn on the frame keep it nearer FFmpeg's frame than the frame that a seek
+    // held at the header's count shows, 0, and the one before, 149. The image arrives after
+    // the fetch has ended.
+    const QImage first = ffmpegFrame(0);
+    const QImage before = ffmpegFrame(149);
+    const auto distances = [&] {
+        const QImage shown = tab->faceViewer()->shownImage();
+        return QList<double> { meanDifference(shown, expected), meanDifference(shown, first),
+                               meanDifference(shown, before) };
+    };
+    const auto showsFrame = [&] {
+        const QList<double> d = distances();
+        return d.at(0) + 3.0 < d.at(1) && d.at(0) + 3.0 < d.at(2);
+    };
+    const auto describe = [&] {
+        const QList<double> d = distances();
+        return QStringLiteral("%1 to frame 150, %2 to frame 0, %3 to frame 149")
+            .arg(d.at(0))
+            .arg(d.at(1))
+            .arg(d.at(2));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(showsFrame(), qPrintable(describe()), 5000 * testsupport::slowdown());
 }
 
 QTEST_MAIN(TestVideoOpen)
