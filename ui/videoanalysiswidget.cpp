@@ -333,7 +333,7 @@ void VideoAnalysisWidget::onPause()
 void VideoAnalysisWidget::onNext()
 {
     const int p = faceViewer()->requestedPosition();
-    if (p + 1 < m_faceProvider->frameCount())
+    if (p + 1 < frameCount())
         seek(p + 1);
     else
         m_playTimer->stop();
@@ -348,7 +348,8 @@ void VideoAnalysisWidget::onPrev()
 
 void VideoAnalysisWidget::seek(int frame)
 {
-    const int frames = m_faceProvider->frameCount();
+    // A header without a true count leaves the rows read as the video's frames.
+    const int frames = frameCount();
     if (frames <= 0)
         return;
     faceViewer()->requestFrame(frame);

@@ -294,14 +294,12 @@ void TestVideoOpen::wrongFrameCounts_data()
 {
     QTest::addColumn<quint32>("count");
     QTest::addColumn<int>("timeline");
-    // Where the frame reader gives a frame count, a seek shows the very frame.
-    QTest::addColumn<bool>("checkFrame");
     // A count that can be true holds the timeline; one that cannot leaves the frames read.
-    QTest::newRow("a million") << quint32(1000000) << 1000000 << true;
-    QTest::newRow("none") << quint32(0) << 200 << false;
-    QTest::newRow("2^32 - 1") << quint32(0xffffffffu) << 200 << false;
+    QTest::newRow("a million") << quint32(1000000) << 1000000;
+    QTest::newRow("none") << quint32(0) << 200;
+    QTest::newRow("2^32 - 1") << quint32(0xffffffffu) << 200;
     // Too few: OpenCV's reader stops at such a count, the file's index does not.
-    QTest::newRow("one") << quint32(1) << 200 << true;
+    QTest::newRow("one") << quint32(1) << 200;
 }
 
 // The 200 frames of the clip, whatever its header claims.
@@ -309,7 +307,6 @@ void TestVideoOpen::wrongFrameCounts()
 {
     QFETCH(quint32, count);
     QFETCH(int, timeline);
-    QFETCH(bool, checkFrame);
     const QString video = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + ".avi");
     QVERIFY(QFile::copy(testsupport::fixture(QStringLiteral("clips/c-roll.avi")), video));
     QVERIFY(testsupport::setAviFrameCount(video, count));
@@ -326,13 +323,12 @@ void TestVideoOpen::wrongFrameCounts()
     for (int frame : { 199, 10, 120 }) {
         tab->seek(frame);
         QTRY_VERIFY(!tab->faceViewer()->isFetching());
+        QCOMPARE(tab->faceViewer()->requestedPosition(), frame);
     }
     tab->panel()->setSelectedIndex(150);
     QCOMPARE(tab->panel()->frameCount(), timeline);
     QVERIFY(!tab->panel()->rows().isEmpty());
     QCOMPARE(tab->panel()->rows().first()->values.size(), timeline);
-    if (!checkFrame)
-        return;
     // The frame shown is the one FFmpeg itself decodes there.
     tab->seek(150);
     QTRY_VERIFY(!tab->faceViewer()->isFetching());
