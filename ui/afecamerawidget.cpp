@@ -283,7 +283,7 @@ void AfeCameraWidget::stopRecording()
     if (m_tracker)
         m_tracker->stopRecording();
     // Every frame of the video has its row, also those whose results never came.
-    fillRowsBefore(m_cameraView->recordedFrames(), false);
+    fillRowsBefore(m_cameraView->recordedFrames());
     m_table->save(m_table->path());
     delete m_table;
     m_table = nullptr;
@@ -320,10 +320,10 @@ void AfeCameraWidget::onFrameProcessed(const FaceDetection &detection)
     if (!m_table || videoFrame >= 0)
         m_frameCounter = copy.frame + 1;
     copy.timestamp = m_recordTimer.isValid() ? m_recordTimer.elapsed() : 0;
-    // Only the new rows are appended to the file; a whole rewrite per frame would grow with
-    // the length of the recording.
+    // Only the new rows are appended to the file, those without a result together with the
+    // row after them; a whole rewrite per frame would grow with the length of the recording.
     if (videoFrame >= 0) {
-        fillRowsBefore(videoFrame, true);
+        fillRowsBefore(videoFrame);
         m_table->setDetection(copy, true);
     }
     m_cameraView->setFaceDetection(copy);
@@ -332,13 +332,13 @@ void AfeCameraWidget::onFrameProcessed(const FaceDetection &detection)
                                  m_cameraView->frameSize().height());
 }
 
-void AfeCameraWidget::fillRowsBefore(int frame, bool save)
+void AfeCameraWidget::fillRowsBefore(int frame)
 {
     FaceDetection none;
     none.timestamp = m_recordTimer.elapsed();
     for (int row = m_table->count(); row < frame; ++row) {
         none.frame = row;
-        m_table->setDetection(none, save);
+        m_table->setDetection(none, false);
         ++m_rowsWithoutResult;
     }
 }

@@ -82,8 +82,9 @@ private:
     void connectParts();
     void onCameraImage(const QImage &image);
     void onFrameTaken(quint64 number);
-    // Rows without a result for the video frames from the table's end up to frame.
-    void fillRowsBefore(int frame, bool save);
+    // Rows without a result for the video frames from the table's end up to frame, kept in
+    // memory until the next save.
+    void fillRowsBefore(int frame);
     void onCameraFailed();
     bool prepareFolder(const QString &records, const QString &name);
     // Starts the camera (and screen) encoders; false, with nothing left recording and the

@@ -399,7 +399,8 @@ void TestCameraWalk::readCornerTooltips()
             QLabel *tip = hoverTooltip(button);
             QVERIFY(tip);
             QVERIFY(QTest::qWaitForWindowExposed(tip));
-            QTest::qWait(300);
+            // Read from the screen: the tip must have been painted there.
+            QTest::qWait(300 * testsupport::slowdown());
             const QRect area = editor->frameGeometry().united(tip->frameGeometry());
             shot = QGuiApplication::primaryScreen()
                        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())

@@ -11,8 +11,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -67,6 +69,7 @@ private slots:
     void virtualCatalogue();
     void noCamera();
     void cancelledStartChangesNothing();
+    void relativeRecordsPathAsksBeforeOverwrite();
     void recordingLocksInputsButRotation();
     void rotationWhileRecording_data();
     void rotationWhileRecording();
@@ -235,6 +238,39 @@ void TestRecorderControls::cancelledStartChangesNothing()
     QCOMPARE(started.count(), 0);
     QCOMPARE(controls.recordButton()->text(), QString("Запись"));
     QVERIFY(controls.cameraList()->isEnabled());
+}
+
+// The program runs in its own folder; a recording kept in a relative records folder, which
+// lies in the home folder, is overwritten only when the user agreed.
+void TestRecorderControls::relativeRecordsPathAsksBeforeOverwrite()
+{
+    QTemporaryDir program;
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(program.path()));
+    QVERIFY(QDir::home().mkpath("recs/take"));
+    VirtualDeviceCatalogue catalogue { QString() };
+    auto store = settings();
+    store->setRecordsPath("recs");
+    RecorderControlWidget controls(store.get(), &catalogue);
+    QSignalSpy started(&controls, &RecorderControlWidget::start);
+    livetest::onNextModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<StartRecordDialog *>(modal);
+        if (!dialog)
+            return false;
+        dialog->nameField()->setText("take");
+        QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+        return true;
+    });
+    // The question is answered Yes.
+    livetest::MessageBoxCounter boxes;
+    controls.recordButton()->click();
+    QVERIFY(QDir::setCurrent(before));
+    QVERIFY(QDir(QDir::home().filePath("recs")).removeRecursively());
+    QCOMPARE(boxes.texts,
+             QStringList { QCoreApplication::translate("StartRecordDialog",
+                                                       "Do you want to overwrite this project?") });
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(started.at(0).at(0).toString(), QString("take"));
 }
 
 void TestRecorderControls::recordingLocksInputsButRotation()
