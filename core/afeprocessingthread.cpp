@@ -86,15 +86,6 @@ QStringList AfeProcessingThread::auNames()
     return FaceProcessor::AUNames().keys();
 }
 
-int AfeProcessingThread::recalcFramePosition(int row, int rows, int frames)
-{
-    if (rows <= 0 || row <= 0)
-        return 0;
-    // The ceiling in integers: row / rows * frames in floating point reads the next frame for
-    // some rows (7 of 100 rows over 100 frames gives 8).
-    return int((qint64(row) * frames + rows - 1) / rows);
-}
-
 void AfeProcessingThread::setClock(std::function<qint64()> clock)
 {
     QMutexLocker lock(&m_jobLock);
@@ -393,7 +384,6 @@ void AfeProcessingThread::runRecalculation()
 {
     QString file;
     int rows = 0;
-    int frames = 0;
     bool opened = false;
     const FaceDetectionCSV *table = nullptr;
     {
@@ -408,15 +398,8 @@ void AfeProcessingThread::runRecalculation()
         QMutexLocker lock(&m_jobLock);
         ExactFrameReader *capture = videoCapture();
         opened = capture && m_recalcTable && m_recalcTable == table;
-        if (opened) {
+        if (opened)
             rows = m_recalcTable->count();
-            frames = capture->frameCount();
-            // Without a frame count in the header, or with one past the stream's real end,
-            // the rows of the pass are the frames read.
-            cv::Mat last;
-            if (frames <= 0 || (frames > rows && !capture->read(frames - 1, last)))
-                frames = rows;
-        }
     }
     // A video that cannot be opened leaves every row as it was.
     for (int i = 0; opened && i < rows && isWorking(); ++i) {
@@ -430,7 +413,8 @@ void AfeProcessingThread::runRecalculation()
         if (!capture)
             break;
         FaceDetection detection = detectionOfRow(i);
-        const int position = recalcFramePosition(i, rows, frames);
+        // Row i is the record of frame i, also in a table that ends before the video does.
+        const int position = i;
         cv::Mat frame;
         capture->read(position, frame);
         if (m_recalcProbe)

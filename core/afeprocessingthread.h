@@ -97,9 +97,6 @@ public:
     // them. Runs on the worker thread during analysis; callable from any thread.
     QVector<int> computeEmotions(cv::Mat frame, FaceDetection &detection);
 
-    // The frame a recalculation reads for row of rows over a video of frames frames.
-    static int recalcFramePosition(int row, int rows, int frames);
-
     // Test hooks: the clock of the live timestamps (ms since the epoch), and a probe that
     // sees every frame a recalculation reads, with its position.
     void setClock(std::function<qint64()> clock);

@@ -295,11 +295,14 @@ void BaseAnalysisWidget::rebuildGraphs()
         m_panel->update();
         return;
     }
-    for (int e = 0; e < emotionCount; ++e)
+    // The charts read the emotion columns whatever rows are shown; the shown emotion rows
+    // are the same values.
+    for (int e = 0; e < emotionCount; ++e) {
         m_emotionSeries << frameValues(m_table, emotionKeys[e]);
-    for (int e = 0; e < emotionCount; ++e)
-        addGraphic(m_table, emotionDisplayName(e), emotionColors[e], emotionKeys[e], 0, 100,
-                   QStringLiteral("%"), 1.0);
+        if (m_visibleHeaders.contains(emotionDisplayName(e)))
+            addRow(new GraphicData(emotionDisplayName(e), m_emotionSeries.last(), 0, 100,
+                                   QStringLiteral("%"), emotionColors[e]));
+    }
     SorvexSettings *settings = SorvexSettings::instance();
     if (settings->getShowAUsInResults()) {
         for (const QString &au : FaceProcessor::AUNames().keys())
@@ -604,17 +607,8 @@ QList<int> BaseAnalysisWidget::emotionsAt(int index)
 
 QList<QList<int>> BaseAnalysisWidget::emotionsIn(int from, int to)
 {
-    // As the panel reports an interval: gaps left out, frames past the end as 0.
     QList<QList<int>> lists;
-    for (const QList<int> &series : chartSeries()) {
-        QList<int> values;
-        for (int i = qMax(from, 0); i < to; ++i) {
-            if (i >= series.size())
-                values << 0;
-            else if (series.at(i) != GraphicData::gap)
-                values << series.at(i);
-        }
-        lists << values;
-    }
+    for (const QList<int> &series : chartSeries())
+        lists << EmotionsPanelWidget::intervalValues(series, from, to);
     return lists;
 }

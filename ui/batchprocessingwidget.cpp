@@ -103,10 +103,12 @@ BatchProcessingWidget::~BatchProcessingWidget()
     if (!m_ownRun.isEmpty()) {
         m_worker->finish();
         m_worker->wait();
-        // The rows of an analysis cut short (the window closed) stay, as a video tab keeps
-        // its rows: the video then shows as partly analysed. A recalculation of the emotion
-        // columns is not saved half done: its table's file holds the whole first pass.
-        if (m_analysing && m_table && m_table->count() > 0)
+        // The rows of a first analysis cut short (the window closed) stay, as a video tab
+        // keeps its rows: the video then shows as partly analysed. Nothing else is saved
+        // half done, as a video tab returns to the table before a recalculation: a new pass
+        // over an analysed video would mix its rows with the earlier ones, and a
+        // recalculation of the emotion columns leaves its file holding the whole first pass.
+        if (m_firstAnalysis && m_table && m_table->count() > 0)
             m_table->save(m_table->path(), true);
     }
     delete m_table;
@@ -325,7 +327,7 @@ bool BatchProcessingWidget::startPass(const QString &path)
     delete m_table;
     m_table = new FaceDetectionCSV(tablePath(path));
     m_ownRun = path;
-    m_analysing = true;
+    m_firstAnalysis = m_table->count() == 0;
     m_failed.remove(path);
     if (m_worker->openFile(path))
         return true;
@@ -446,7 +448,7 @@ void BatchProcessingWidget::onFileFinished(const QString &name)
 void BatchProcessingWidget::finishFirstPass(const QString &name)
 {
     m_firstPassMarker = name;
-    m_analysing = false;
+    m_firstAnalysis = false;
     if (!m_worker->loadNeutralFace()) {
         const QMap<int, NeutralFrameCandidate> candidates = findBestNeutralFrames(name);
         m_worker->applyNeutralFrame(candidates.isEmpty() ? 0 : candidates.firstKey());

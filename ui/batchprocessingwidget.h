@@ -132,8 +132,9 @@ private:
     // Whether the running pass belongs to the batch (it goes on to the next queued video)
     // rather than to a single recalculation.
     bool m_batchRunning = false;
-    // Whether the running pass analyses frames into the table (not the emotion recalculation).
-    bool m_analysing = false;
+    // Whether the running pass analyses frames into a table without rows: neither a new pass
+    // over an analysed video nor the emotion recalculation.
+    bool m_firstAnalysis = false;
     QSet<QString> m_failed;
     // One face at a time goes to the identification worker, so each answer belongs to the
     // first of these.

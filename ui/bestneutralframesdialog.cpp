@@ -87,14 +87,6 @@ void BestNeutralFramesDialog::loadNextPicture()
     QRect face = next.candidate.face;
     const cv::Mat crop = frame.empty() ? frame : ImageUtils::safeRoi(frame, face);
     next.viewer->setImage(cvMatToQImage(crop));
-    if (m_pending.isEmpty())
-        emit picturesLoaded();
-}
-
-void BestNeutralFramesDialog::loadPictures()
-{
-    while (!m_pending.isEmpty())
-        loadNextPicture();
 }
 
 QString BestNeutralFramesDialog::describe(const NeutralFrameCandidate &candidate, int fps)

@@ -32,11 +32,6 @@ public:
     static QString describe(const NeutralFrameCandidate &candidate, int fps);
     // The number of candidates whose picture is still to be read.
     int picturesPending() const { return m_pending.size(); }
-    // Reads every picture still pending at once.
-    void loadPictures();
-
-signals:
-    void picturesLoaded();
 
 protected:
     void showEvent(QShowEvent *event) override;

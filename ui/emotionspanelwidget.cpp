@@ -174,18 +174,21 @@ QList<QList<int>> EmotionsPanelWidget::valuesInRange(int from, int to) const
 {
     QList<QList<int>> result;
     result.reserve(m_rows.size());
-    for (const GraphicData *row : m_rows) {
-        const QList<int> &source = row->smoothed.isEmpty() ? row->values : row->smoothed;
-        QList<int> values;
-        for (int i = qMax(from, 0); i < to; ++i) {
-            if (i >= source.size())
-                values << 0;
-            else if (source.at(i) != GraphicData::gap)
-                values << source.at(i);
-        }
-        result << values;
-    }
+    for (const GraphicData *row : m_rows)
+        result << intervalValues(row->smoothed.isEmpty() ? row->values : row->smoothed, from, to);
     return result;
+}
+
+QList<int> EmotionsPanelWidget::intervalValues(const QList<int> &source, int from, int to)
+{
+    QList<int> values;
+    for (int i = qMax(from, 0); i < to; ++i) {
+        if (i >= source.size())
+            values << 0;
+        else if (source.at(i) != GraphicData::gap)
+            values << source.at(i);
+    }
+    return values;
 }
 
 void EmotionsPanelWidget::emitSelectedInterval()

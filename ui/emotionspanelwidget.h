@@ -49,6 +49,9 @@ public:
 
     // The smoothed copy of values with a window of points frames.
     static QList<int> smoothValues(const QList<int> &values, int points);
+    // The values of frames from..to-1 as an interval reports them: gaps left out, frames
+    // past the end as 0.
+    static QList<int> intervalValues(const QList<int> &values, int from, int to);
     // The ruler step for a raw step (seconds per label in time mode, frames otherwise).
     static double rulerStep(double rawStep, bool timeMode);
 

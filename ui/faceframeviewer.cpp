@@ -15,6 +15,9 @@ FaceFrameViewer::FaceFrameViewer(QWidget *parent) : FrameViewer(parent)
 {
     qRegisterMetaType<cv::Mat>("cv::Mat");
     qRegisterMetaType<KList<cv::Point2f>>("KList<cv::Point2f>");
+    // Row r of a results table is frame r, as in the graph rows: a partial table's overlays
+    // are not stretched over the video.
+    setRowsAreFrames(true);
 }
 
 void FaceFrameViewer::setFaceData(NumericTableCSV *table)
@@ -83,8 +86,12 @@ void FaceFrameViewer::showMenu(const QPoint &pos)
 void FaceFrameViewer::captureFalseSample(const QString &key)
 {
     KList<cv::Point2f> points;
-    if (m_table) {
-        const int row = rowOfFrame(requestedPosition(), frameCountOfProvider(), m_table->count());
+    // The row the shown frame draws; a frame past the table's rows has none, as without a
+    // table.
+    const int row = m_table
+        ? rowToDraw(requestedPosition(), frameCountOfProvider(), m_table->count(), rowsAreFrames())
+        : -1;
+    if (row >= 0) {
         for (int i = 0; i < 70; ++i) {
             const float x = float(m_table->doubleValueAt(QStringLiteral("x%1").arg(i), row));
             const float y = float(m_table->doubleValueAt(QStringLiteral("y%1").arg(i), row));

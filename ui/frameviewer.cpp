@@ -60,7 +60,8 @@ void FrameViewer::startFetch(int position)
 {
     const QList<AnalyticsRenderer *> renderers = m_renderers.values();
     m_fetchingPosition = position;
-    m_watcher->setFuture(QtConcurrent::run(&FrameViewer::fetch, m_provider, renderers, position));
+    m_watcher->setFuture(
+        QtConcurrent::run(&FrameViewer::fetch, m_provider, renderers, position, m_rowsAreFrames));
     emit positionChanged(position);
 }
 
@@ -76,8 +77,15 @@ int FrameViewer::rowOfFrame(int position, int frameCount, int rows)
     return row > rows - 1 ? rows - 1 : int(row);
 }
 
+int FrameViewer::rowToDraw(int position, int frameCount, int rows, bool rowsAreFrames)
+{
+    if (!rowsAreFrames)
+        return rows > 0 ? rowOfFrame(position, frameCount, rows) : -1;
+    return position >= 0 && position < rows ? position : -1;
+}
+
 QImage FrameViewer::fetch(ImageProvider *provider, const QList<AnalyticsRenderer *> &renderers,
-                          int position)
+                          int position, bool rowsAreFrames)
 {
     const cv::Mat frame = provider->frame(position);
     const QImage view = cvMatToQImage(frame, false);
@@ -91,8 +99,9 @@ QImage FrameViewer::fetch(ImageProvider *provider, const QList<AnalyticsRenderer
     const int frames = provider->frameCount();
     for (AnalyticsRenderer *renderer : renderers) {
         const int rows = renderer->table() ? renderer->table()->count() : 0;
-        if (rows > 0)
-            renderer->render(&image, rowOfFrame(position, frames, rows));
+        const int row = rowToDraw(position, frames, rows, rowsAreFrames);
+        if (row >= 0)
+            renderer->render(&image, row);
     }
     return image;
 }

@@ -53,6 +53,9 @@ public:
     // The table row of a frame: in proportion to the provider's frame count, and never
     // past the table's last row.
     static int rowOfFrame(int position, int frameCount, int rows);
+    // The row a frame draws, -1 for none: with rowsAreFrames row p is frame p and a frame
+    // past the rows has none; otherwise rowOfFrame.
+    static int rowToDraw(int position, int frameCount, int rows, bool rowsAreFrames);
 
 signals:
     void contextRequested(QPoint pos);
@@ -65,13 +68,17 @@ protected:
     void finishFetch();
     // Adds an overlay without redrawing.
     void enableRenderer(AnalyticsRenderer *renderer) { m_renderers.insert(renderer); }
+    // The overlays' tables hold one row per frame from frame 0 (a results table), rather
+    // than samples spread over the video's time.
+    void setRowsAreFrames(bool on) { m_rowsAreFrames = on; }
+    bool rowsAreFrames() const { return m_rowsAreFrames; }
 
 private:
     void startFetch(int position);
     void onFetchFinished();
     void runDeferred();
     static QImage fetch(ImageProvider *provider, const QList<AnalyticsRenderer *> &renderers,
-                        int position);
+                        int position, bool rowsAreFrames);
 
     ImageHolder *m_imageHolder = nullptr;
     ImageHolderViewer *m_imageView = nullptr;
@@ -79,6 +86,7 @@ private:
     QSet<AnalyticsRenderer *> m_renderers;
     int m_requestedPosition = 0;
     int m_fetchingPosition = 0;
+    bool m_rowsAreFrames = false;
     QFutureWatcher<QImage> *m_watcher = nullptr;
     QList<std::function<void()>> m_deferred;
 };

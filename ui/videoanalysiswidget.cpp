@@ -124,18 +124,20 @@ void VideoAnalysisWidget::applyDefaultHeaders()
     // The empty text is the user's choice of no rows at all.
     bool usable = stored != QStringLiteral("empty");
     if (usable && !stored.isEmpty()) {
-        // Titles stored in another language match no row; then the defaults apply.
+        // The base read the stored titles in the current language; titles that still match
+        // no row (of a language without a catalogue) leave the defaults to apply.
         usable = false;
         for (const QString &title : qAsConst(m_visibleHeaders))
             usable = usable || known.contains(title);
     }
     if (!usable) {
+        const QStringList defaults = defaultTitles();
         QString text;
-        for (const QString &title : defaultTitles())
+        for (const QString &title : defaults)
             text += title + QLatin1Char(';');
         settings->setVisibleHeaders(text);
+        m_visibleHeaders = QSet<QString>(defaults.begin(), defaults.end());
     }
-    m_visibleHeaders = GraphicsConfigurationWidget::storedHeaders();
 }
 
 void VideoAnalysisWidget::buildSideColumn()

@@ -133,8 +133,6 @@ private slots:
     void videoPassTimestamps();
     void passEndsWhereTheStreamEnds_data();
     void passEndsWhereTheStreamEnds();
-    void recalcPositions_data();
-    void recalcPositions();
     void recalcReadsExactFrames_data();
     void recalcReadsExactFrames();
     void neutralFrameIsExact();
@@ -278,43 +276,15 @@ void TestAfeProcessingThread::passEndsWhereTheStreamEnds()
     }
 }
 
-void TestAfeProcessingThread::recalcPositions_data()
-{
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("frames");
-    QTest::addColumn<QList<int>>("positions");
-    QTest::newRow("10 rows of 50 frames")
-        << 10 << 50 << QList<int> { 0, 5, 10, 15, 20, 25, 30, 35, 40, 45 };
-    QTest::newRow("3 rows of 10 frames") << 3 << 10 << QList<int> { 0, 4, 7 };
-    QTest::newRow("as many rows as frames") << 4 << 4 << QList<int> { 0, 1, 2, 3 };
-    QList<int> each;
-    for (int i = 0; i < 100; ++i)
-        each << i;
-    QTest::newRow("100 rows of 100 frames") << 100 << 100 << each;
-    QList<int> everyOther;
-    for (int i = 0; i < 50; ++i)
-        everyOther << 2 * i;
-    QTest::newRow("50 rows of 100 frames") << 50 << 100 << everyOther;
-}
-
-void TestAfeProcessingThread::recalcPositions()
-{
-    QFETCH(int, rows);
-    QFETCH(int, frames);
-    QFETCH(QList<int>, positions);
-    QList<int> actual;
-    for (int i = 0; i < rows; ++i)
-        actual << AfeProcessingThread::recalcFramePosition(i, rows, frames);
-    QCOMPARE(actual, positions);
-}
-
 void TestAfeProcessingThread::recalcReadsExactFrames_data()
 {
     QTest::addColumn<QString>("video");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("step");
-    // 10 rows over the 100-frame video: frames 0, 10, ..., 90, each the frame itself.
-    QTest::newRow("10 rows of 100 frames") << m_video25 << 10 << 10;
+    // Row r is frame r: 10 rows of the 100-frame video (an analysis cut short) are its first
+    // ten frames, each the frame itself.
+    QTest::newRow("10 rows of 100 frames") << m_video25 << 10 << 1;
+    QTest::newRow("100 rows of 100 frames") << m_video25 << 100 << 1;
     // A header without a frame count: the rows of the pass are its frames, one each.
     const QString none = m_dir.filePath("recalc-claims-none.avi");
     QVERIFY(QFile::copy(m_video25, none) && testsupport::setAviFrameCount(none, 0));
@@ -323,10 +293,10 @@ void TestAfeProcessingThread::recalcReadsExactFrames_data()
     const QString many = m_dir.filePath("recalc-claims-many.avi");
     QVERIFY(QFile::copy(m_video25, many) && testsupport::setAviFrameCount(many, 1000000));
     QTest::newRow("100 rows, header claims a million") << many << 100 << 1;
-    // A header that claims one frame of the hundred: 10 rows read every tenth frame still.
+    // A header that claims one frame of the hundred: 10 rows read the first ten frames still.
     const QString one = m_dir.filePath("recalc-claims-one.avi");
     QVERIFY(QFile::copy(m_video25, one) && testsupport::setAviFrameCount(one, 1));
-    QTest::newRow("10 rows, header claims one") << one << 10 << 10;
+    QTest::newRow("10 rows, header claims one") << one << 10 << 1;
 }
 
 void TestAfeProcessingThread::recalcReadsExactFrames()

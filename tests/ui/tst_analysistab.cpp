@@ -385,21 +385,23 @@ void TestAnalysisTab::analysisCutShortShowsItsRows()
         QVERIFY(tab.lowAccuracyButton()->text().isEmpty());
         QVERIFY(tab.startAnalysis());
     }
-    QTRY_VERIFY(tab.progressDialog()->isVisible());
+    // The sanitized build analyses several times slower.
+    const int wait = 20000 * testsupport::slowdown();
+    QTRY_VERIFY_WITH_TIMEOUT(tab.progressDialog()->isVisible(), wait);
     VideoAnalysisWidget other;
     if (end == QStringLiteral("cancel")) {
-        QTRY_VERIFY(tab.table()->count() >= 20);
+        QTRY_VERIFY_WITH_TIMEOUT(tab.table()->count() >= 20, wait);
         tab.progressDialog()->findChild<QPushButton *>()->click();
     } else if (end == QStringLiteral("other")) {
-        QTRY_VERIFY(tab.table()->count() >= 20);
+        QTRY_VERIFY_WITH_TIMEOUT(tab.table()->count() >= 20, wait);
         QVERIFY(other.open(m_video));
         QVERIFY(other.startAnalysis());
     }
     if (!shortVideo)
-        QTRY_VERIFY(!tab.progressDialog()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!tab.progressDialog()->isVisible(), wait);
     else
         QVERIFY(testsupport::waitForCount(finished, 1, 120000 * testsupport::slowdown()));
-    QTRY_VERIFY(!tab.progressDialog()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab.progressDialog()->isVisible(), wait);
     const int rows = tab.table()->count();
     QVERIFY2(rows >= 20 && rows < frames, qPrintable(QString::number(rows)));
     QCOMPARE(FaceDetectionCSV(video + QStringLiteral(".sorvex.csv")).count(), rows);
@@ -414,7 +416,7 @@ void TestAnalysisTab::analysisCutShortShowsItsRows()
     QCOMPARE(tab.table()->doubleValueAt(QStringLiteral("frame"), rows - 1), double(rows - 1));
     // Another source's analysis is left to its own tab.
     if (end == QStringLiteral("other"))
-        QTRY_VERIFY(!other.progressDialog()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!other.progressDialog()->isVisible(), wait);
 }
 
 void TestAnalysisTab::poseRowsInDegrees()
@@ -1288,8 +1290,8 @@ void TestAnalysisTab::chartsShowTheEmotionsWhateverRowsShow()
     QCOMPARE(barValues(&tab), (QList<int> { 10, 20, 30, 42, 5, 7 }));
 
     // An interval of frames 10 to 19 by a right drag: happy averages 14.
-    QTest::qWait(50);
-    QVERIFY(tab.panel()->pixelsPerFrame() > 0);
+    // The frame axis has its scale once the panel has been painted.
+    QTRY_VERIFY(tab.panel()->pixelsPerFrame() > 0);
     panelMouse(tab.panel(), QEvent::MouseButtonPress, Qt::RightButton, 10);
     panelMouse(tab.panel(), QEvent::MouseMove, Qt::RightButton, 20);
     panelMouse(tab.panel(), QEvent::MouseButtonRelease, Qt::RightButton, 20);

@@ -428,28 +428,45 @@ void TestBatchProcessing::singleVideoProject()
 
 void TestBatchProcessing::closedDuringAPass_data()
 {
-    QTest::addColumn<bool>("firstPass");
-    QTest::newRow("analysis") << true;
-    QTest::newRow("emotion recalculation") << false;
+    QTest::addColumn<QString>("pass");
+    QTest::newRow("analysis") << QStringLiteral("analysis");
+    QTest::newRow("emotion recalculation") << QStringLiteral("emotions");
+    QTest::newRow("new pass over an analysed video") << QStringLiteral("again");
 }
 
-// The window closed while the batch runs: the rows analysed so far are kept, as a video tab
-// keeps them; a half-done recalculation leaves the first pass's table as it was saved.
+// The window closed while the batch runs: the rows of a first analysis so far are kept, as a
+// video tab keeps them; a half-done recalculation leaves the first pass's table as it was
+// saved, and a half-done new pass leaves the earlier complete table, not a mix of the two.
 void TestBatchProcessing::closedDuringAPass()
 {
-    QFETCH(bool, firstPass);
+    QFETCH(QString, pass);
+    const bool firstPass = pass == QStringLiteral("analysis");
+    const bool again = pass == QStringLiteral("again");
     const int frames = 1000;
     const QString source = m_dir.filePath(QStringLiteral("long.mp4"));
     if (!QFileInfo::exists(source))
         QVERIFY(testsupport::runFfmpeg({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=25",
                                          "-frames:v", QString::number(frames), "-pix_fmt",
                                          "yuv420p", source }));
-    const QString project = m_dir.filePath(firstPass ? QStringLiteral("closed-first")
-                                                     : QStringLiteral("closed-second"));
+    const QString project = m_dir.filePath(QStringLiteral("closed-") + pass);
     const QString video = project + "/long/long.mp4";
     QDir().mkpath(QFileInfo(video).path());
     QVERIFY(QFile::copy(source, video));
     const QString results = video + ".sorvex.csv";
+    QByteArray saved;
+    if (again) {
+        // An earlier complete analysis, which the test picture's faceless rows would not match.
+        FaceDetectionCSV table(QString {});
+        for (int row = 0; row < frames; ++row) {
+            table.setValue(row, QStringLiteral("frame"), row);
+            table.setValue(row, QStringLiteral("success"), 1);
+            table.setValue(row, QStringLiteral("happy"), 77);
+        }
+        QVERIFY(table.save(results, true));
+        QFile file(results);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        saved = file.readAll();
+    }
     QWidget window;
     auto *tab = new BatchProcessingWidget(m_worker, project, &window);
     QSignalSpy rows(m_worker, &AfeProcessingThread::frameProcessed);
@@ -464,9 +481,11 @@ void TestBatchProcessing::closedDuringAPass()
                 worker->finish();
         },
         Qt::DirectConnection);
-    tab->startBatch();
-    QByteArray saved;
-    if (firstPass) {
+    if (again)
+        tab->recalculate(video);
+    else
+        tab->startBatch();
+    if (firstPass || again) {
         QTRY_VERIFY_WITH_TIMEOUT(rows.count() >= 50, 60000 * testsupport::slowdown());
         QCoreApplication::processEvents();
     } else {
@@ -479,7 +498,7 @@ void TestBatchProcessing::closedDuringAPass()
     }
     // As the main window closes: the worker stops, what is still queued is dropped, the tab
     // goes with the window.
-    if (firstPass)
+    if (firstPass || again)
         m_worker->finish();
     m_worker->wait();
     disconnect(stop);
@@ -491,10 +510,11 @@ void TestBatchProcessing::closedDuringAPass()
     if (firstPass) {
         const int stored = FaceDetectionCSV(results).count();
         QVERIFY2(stored >= 50 && stored < frames, qPrintable(QString::number(stored)));
-    } else {
-        QCOMPARE(ended.count(), 2);
-        QCOMPARE(file.readAll(), saved);
+        return;
     }
+    if (!again)
+        QCOMPARE(ended.count(), 2);
+    QCOMPARE(file.readAll(), saved);
 }
 
 QTEST_MAIN(TestBatchProcessing)

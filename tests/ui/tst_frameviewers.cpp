@@ -106,6 +106,8 @@ private slots:
     void frameMapsToATableRow();
     void falseSampleReadsTheShownRow_data();
     void falseSampleReadsTheShownRow();
+    void faceOverlaysDrawTheFramesOwnRow_data();
+    void faceOverlaysDrawTheFramesOwnRow();
     void menuEntriesShowTheirIcons();
     void tableChangeWaitsForTheRunningFetch();
     void toggledOverlayRedraws();
@@ -184,9 +186,11 @@ void TestFrameViewers::falseSampleReadsTheShownRow_data()
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("row");
-    QTest::newRow("31 of 100 frames, 50 rows") << 100 << 31 << 16;
-    QTest::newRow("a provider longer than the table") << 400 << 399 << 49;
-    QTest::newRow("28 of 100 frames, 50 rows") << 100 << 28 << 14;
+    // Row r of the results table is frame r; -1: the frame has no row, so no points.
+    QTest::newRow("frame 31 of 100, 50 rows") << 100 << 31 << 31;
+    QTest::newRow("the last row") << 100 << 49 << 49;
+    QTest::newRow("a frame past the table's rows") << 400 << 399 << -1;
+    QTest::newRow("frame 28 of 100, 50 rows") << 100 << 28 << 28;
 }
 
 void TestFrameViewers::falseSampleReadsTheShownRow()
@@ -206,11 +210,56 @@ void TestFrameViewers::falseSampleReadsTheShownRow()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.first().at(0).toString(), QStringLiteral("happy"));
     const auto points = spy.first().at(2).value<KList<cv::Point2f>>();
+    QVERIFY(!spy.first().at(1).value<cv::Mat>().empty());
+    if (row < 0) {
+        QVERIFY(points.isEmpty());
+        return;
+    }
     QCOMPARE(points.size(), 70);
     QCOMPARE(points.first().x, float(row * 1000));
     QCOMPARE(points.last().x, float(row * 1000 + 69));
     QCOMPARE(points.last().y, -float(row * 1000 + 69));
-    QVERIFY(!spy.first().at(1).value<cv::Mat>().empty());
+}
+
+void TestFrameViewers::faceOverlaysDrawTheFramesOwnRow_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("row");
+    // -1: the frame has no row and draws no overlay, as a faceless frame.
+    QTest::newRow("31 of 100 frames, 50 rows") << 100 << 50 << 31 << 31;
+    QTest::newRow("first frame") << 100 << 50 << 0 << 0;
+    QTest::newRow("the last row") << 100 << 50 << 49 << 49;
+    QTest::newRow("a frame past the rows") << 100 << 50 << 80 << -1;
+    QTest::newRow("as many rows as frames") << 100 << 100 << 56 << 56;
+    QTest::newRow("more rows than frames") << 100 << 150 << 99 << 99;
+}
+
+// Row r of a results table is frame r: a partial table's overlays are not stretched over
+// the video, as its graph rows are not.
+void TestFrameViewers::faceOverlaysDrawTheFramesOwnRow()
+{
+    QFETCH(int, frames);
+    QFETCH(int, rows);
+    QFETCH(int, position);
+    QFETCH(int, row);
+    std::unique_ptr<NumericTableCSV> table(landmarkTable(rows));
+    FaceFrameViewer viewer;
+    viewer.setImageProvider(new GatedProvider(frames, &viewer));
+    auto *recorder = new RowRecorder(table.get(), &viewer);
+    viewer.setRendererEnabled(recorder, true);
+    QTRY_VERIFY(!viewer.isFetching());
+    const int before = recorder->drawn().size();
+    QSignalSpy positions(&viewer, &FrameViewer::positionChanged);
+    viewer.requestFrame(position);
+    QTRY_VERIFY(!positions.isEmpty() && positions.last().at(0).toInt() == position);
+    QTRY_VERIFY(!viewer.isFetching());
+    const QList<int> drawn = recorder->drawn().mid(before);
+    if (row < 0)
+        QVERIFY2(drawn.isEmpty(), qPrintable(QString::number(drawn.value(0))));
+    else
+        QCOMPARE(drawn, QList<int> { row });
 }
 
 void TestFrameViewers::menuEntriesShowTheirIcons()
