@@ -475,7 +475,10 @@ void TestCameraWalk::checkRecording()
     const QString base = m_folder + "/walk";
     const QStringList camera = probe(base + ".mp4");
     QCOMPARE(camera.mid(0, 2), (QStringList { "video", "audio" }));
-    QVERIFY(qAbs(camera.value(2).toDouble() - m_recordedMs / 1000.0) < 0.6);
+    // The stop itself (table saved, service told) counts in the time; slower when sanitized.
+    QVERIFY2(qAbs(camera.value(2).toDouble() - m_recordedMs / 1000.0) <
+                 0.6 * testsupport::slowdown(),
+             qPrintable(QString("%1 s of video in %2 ms").arg(camera.value(2)).arg(m_recordedMs)));
     QCOMPARE(probe(base + "_1.mp4").value(0), QString("video"));
     // The turn lost no frame of the video and left none out of its time.
     const QPair<int, double> video = testsupport::videoFramesAndDuration(base + ".mp4");

@@ -800,7 +800,9 @@ void TestVideoWalk::partialAnalysisReopened()
     const QString clip = dir.filePath(QStringLiteral("long.mp4"));
     QVERIFY(QFile::copy(m_longClip, clip));
     int rows = 0;
-    closeChild(clip, 225, QString(), {}, &rows);
+    // The close follows the worker's progress; a sanitized window lags further behind it, so
+    // it closes later to keep the smiling frames among the rows it has.
+    closeChild(clip, testsupport::slowdown() > 1 ? 450 : 225, QString(), {}, &rows);
     if (QTest::currentTestFailed())
         return;
     const int stored = FaceDetectionCSV(clip + QStringLiteral(".sorvex.csv")).count();
