@@ -175,6 +175,9 @@ private:
     void checkRecording();
     void openRecordingAsProject();
     void startRecording(const QString &name);
+    // The new-person editor opened from the camera tab's identification panel, shown; null
+    // when it does not show.
+    FaceItemEditWidget *openPersonEditor();
 
     QTemporaryDir m_records;
     QProcess m_service;
@@ -273,17 +276,23 @@ void TestCameraWalk::fetchLiveFaces()
     QVERIFY(face.value("emotions").toObject().size() == 6);
 }
 
-void TestCameraWalk::lookAtPersonEditor()
+FaceItemEditWidget *TestCameraWalk::openPersonEditor()
 {
     IdentificationDatabaseWidget *panel = m_tab->identificationPanel();
-    QVERIFY(panel);
+    if (!panel)
+        return nullptr;
     m_tab->sideTabs()->setCurrentWidget(panel);
+    QTest::mouseClick(panel->newUserButton(), Qt::LeftButton);
+    FaceItemEditWidget *editor = panel->editor();
+    return editor && QTest::qWaitForWindowExposed(editor) ? editor : nullptr;
+}
+
+void TestCameraWalk::lookAtPersonEditor()
+{
     for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
         QVERIFY(LanguageContext::setLanguage(language));
-        QTest::mouseClick(panel->newUserButton(), Qt::LeftButton);
-        FaceItemEditWidget *editor = panel->editor();
+        FaceItemEditWidget *editor = openPersonEditor();
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowExposed(editor));
         // The live face arrives, with its problems if it has any.
         ImageHolderWidget *live = editor->liveSlot();
         QTRY_VERIFY_WITH_TIMEOUT(!live->image().isNull(), 20000);
@@ -302,7 +311,7 @@ void TestCameraWalk::lookAtPersonEditor()
         qInfo("screenshot %s: %s", qPrintable(file),
               qPrintable(editor->statusLabel()->text().replace('\n', " / ")));
         editor->close();
-        QTRY_VERIFY(!panel->editor());
+        QTRY_VERIFY(!m_tab->identificationPanel()->editor());
     }
     QVERIFY(LanguageContext::setLanguage("ru_RU"));
     m_tab->sideTabs()->setCurrentWidget(m_tab->emotionPanel());
@@ -311,16 +320,12 @@ void TestCameraWalk::lookAtPersonEditor()
 // A smiling face is refused at the default AU limit, and the editor says why.
 void TestCameraWalk::readWhyAFaceIsRefused()
 {
-    IdentificationDatabaseWidget *panel = m_tab->identificationPanel();
-    m_tab->sideTabs()->setCurrentWidget(panel);
     IdentificationSettings *settings = IdentificationSettings::instance();
     QCOMPARE(settings->getMaxAUValue(), 25);
     for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
         QVERIFY(LanguageContext::setLanguage(language));
-        QTest::mouseClick(panel->newUserButton(), Qt::LeftButton);
-        FaceItemEditWidget *editor = panel->editor();
+        FaceItemEditWidget *editor = openPersonEditor();
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowExposed(editor));
         QLabel *status = editor->statusLabel();
         QTRY_VERIFY_WITH_TIMEOUT(!status->text().isEmpty(), 20000);
         QVERIFY(!editor->liveSlot()->acceptButton()->isEnabled());
@@ -337,7 +342,7 @@ void TestCameraWalk::readWhyAFaceIsRefused()
         qInfo("screenshot %s: %s", qPrintable(file),
               qPrintable(status->text().replace('\n', " / ")));
         editor->close();
-        QTRY_VERIFY(!panel->editor());
+        QTRY_VERIFY(!m_tab->identificationPanel()->editor());
     }
     QVERIFY(LanguageContext::setLanguage("ru_RU"));
 }
@@ -381,14 +386,10 @@ void TestCameraWalk::readAngleLimits()
 // screen's pixels, where the user reads them.
 void TestCameraWalk::readCornerTooltips()
 {
-    IdentificationDatabaseWidget *panel = m_tab->identificationPanel();
-    m_tab->sideTabs()->setCurrentWidget(panel);
     for (const QString &language : { QString("ru_RU"), QString("en_US") }) {
         QVERIFY(LanguageContext::setLanguage(language));
-        QTest::mouseClick(panel->newUserButton(), Qt::LeftButton);
-        FaceItemEditWidget *editor = panel->editor();
+        FaceItemEditWidget *editor = openPersonEditor();
         QVERIFY(editor);
-        QVERIFY(QTest::qWaitForWindowExposed(editor));
         ImageHolderWidget *live = editor->liveSlot();
         QTRY_VERIFY_WITH_TIMEOUT(!live->image().isNull(), 20000);
         QStringList measured;
@@ -417,7 +418,7 @@ void TestCameraWalk::readCornerTooltips()
         qInfo("screenshot %s: %s", qPrintable(file), qPrintable(measured.join(", ")));
         QToolTip::hideText();
         editor->close();
-        QTRY_VERIFY(!panel->editor());
+        QTRY_VERIFY(!m_tab->identificationPanel()->editor());
     }
     QVERIFY(LanguageContext::setLanguage("ru_RU"));
     m_tab->sideTabs()->setCurrentWidget(m_tab->emotionPanel());
@@ -706,13 +707,8 @@ void TestCameraWalk::closeWithEditorOpen()
     startRecording("closing");
     QElapsedTimer recording;
     recording.start();
-    IdentificationDatabaseWidget *panel = m_tab->identificationPanel();
-    QVERIFY(panel);
-    m_tab->sideTabs()->setCurrentWidget(panel);
-    QTest::mouseClick(panel->newUserButton(), Qt::LeftButton);
-    const QPointer<FaceItemEditWidget> editor = panel->editor();
+    const QPointer<FaceItemEditWidget> editor = openPersonEditor();
     QVERIFY(editor);
-    QVERIFY(QTest::qWaitForWindowExposed(editor));
     QTest::qWait(1000);
 
     // As the program runs: its event loop ends when its last window closes, then the window
