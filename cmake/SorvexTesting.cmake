@@ -2,7 +2,8 @@
 #
 # A Qt Test executable registered with CTest. Every test process runs through
 # tests/isolated.sh, which gives it a fresh HOME and XDG folders, so settings files and
-# the Documents folder never leak between tests or into the real user folders.
+# the Documents folder never leak between tests or into the real user folders; shortly before
+# the test's time limit it writes the stacks of a test still running to the output.
 # GUI tests run on the xcb platform (under Xvfb); the others on the offscreen platform.
 # LOCKS names CTest resource locks, e.g. "port-31110" for a test that binds that port.
 # The label is the folder of the test under tests/ (toolkit, face, core, ...).
@@ -35,7 +36,7 @@ function(sorvex_add_test name)
     set_tests_properties(${name} PROPERTIES
         LABELS "${area}"
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};SORVEX_TEST_TIMEOUT=${T_TIMEOUT}")
     if(T_LOCKS)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCKS}")
     endif()

@@ -16,8 +16,40 @@ export XDG_CACHE_HOME="$home/.cache"
 export XDG_RUNTIME_DIR="$home/runtime"
 export TMPDIR="$home"
 unset XDG_DOCUMENTS_DIR XDG_VIDEOS_DIR
+# With no session bus named, Qt's accessibility bridge has libdbus fork a "dbus-launch" to find
+# one. Under AddressSanitizer the forked child can stop for ever on an allocator lock that
+# another thread held at the fork, and the test then waits for it without end. A bus address
+# that refuses at once keeps every test from forking.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/runtime/no-session-bus"
 # Files a program writes into its working folder (the live feed's "listerner.ini") go there too.
 cd "$home"
+
+# SORVEX_TEST_TIMEOUT (seconds, CTest's limit for the test): shortly before CTest kills a test
+# that is still running, the stacks of its threads go to its output, so a hang says where it
+# stands. Needs gdb; without it the test simply runs.
+watch_for_hang() {
+    local parent="$1" deadline
+    deadline=$(($(date +%s) + SORVEX_TEST_TIMEOUT - 30))
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        sleep 1 >/dev/null 2>&1
+        kill -0 "$parent" 2>/dev/null || return 0
+    done
+    local child
+    for child in $(pgrep -P "$parent"); do
+        [ "$child" = "$BASHPID" ] && continue
+        echo "isolated.sh: $(cat "/proc/$child/comm" 2>/dev/null) ($child) still runs" \
+            "near its time limit; the stacks of its threads:" >&2
+        gdb -p "$child" -batch -ex "thread apply all bt" </dev/null >&2 2>&1
+    done
+}
+watcher=""
+if [ "${SORVEX_TEST_TIMEOUT:-0}" -gt 60 ] && command -v gdb >/dev/null 2>&1 &&
+    command -v pgrep >/dev/null 2>&1; then
+    watch_for_hang $$ &
+    watcher=$!
+fi
+trap '[ -n "$watcher" ] && kill "$watcher" 2>/dev/null; rm -rf "$home"' EXIT
+
 if [ "$gui" = "1" ] && [ -z "${DISPLAY:-}" ]; then
     # Started outside test.sh: bring a display of our own.
     xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
