@@ -138,18 +138,6 @@ double coveredShare(QWidget *window)
     return double(differing) / (own.width() * own.height());
 }
 
-// The tooltip that the pointer resting on widget shows, as Qt shows it; null when none shows.
-QLabel *hoverTooltip(QWidget *widget)
-{
-    const QPoint centre = widget->rect().center();
-    QHelpEvent event(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
-    QApplication::sendEvent(widget, &event);
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->inherits("QTipLabel") && window->isVisible())
-            return qobject_cast<QLabel *>(window);
-    return nullptr;
-}
-
 } // namespace
 
 class TestCameraWalk final : public QObject
@@ -397,7 +385,7 @@ void TestCameraWalk::readCornerTooltips()
         // The last one stays on screen for the screenshot.
         for (QPushButton *button : { live->restartButton(), live->acceptButton() }) {
             QToolTip::hideText();
-            QLabel *tip = hoverTooltip(button);
+            QLabel *tip = pixelcontrast::hoverTooltip(button);
             QVERIFY(tip);
             QVERIFY(QTest::qWaitForWindowExposed(tip));
             // Read from the screen: the tip must have been painted there.

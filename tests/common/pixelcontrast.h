@@ -2,9 +2,12 @@
 
 // Contrast of what is drawn, measured on a widget's pixels the way WCAG 2 measures it.
 
+#include <QApplication>
 #include <QColor>
 #include <QHash>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QRect>
 
 #include <cmath>
@@ -74,6 +77,19 @@ inline double drawn(const QImage &picture, QRect area = QRect())
         return 1.0;
     const QColor behind = background(image, area);
     return ratio(foreground(image, area, behind), behind);
+}
+
+// The tooltip that the pointer resting on widget shows, as Qt shows it; null when none shows.
+// Its pixels are what the contrast of a tooltip is measured on.
+inline QLabel *hoverTooltip(QWidget *widget)
+{
+    const QPoint centre = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
+    QApplication::sendEvent(widget, &event);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->inherits("QTipLabel") && window->isVisible())
+            return qobject_cast<QLabel *>(window);
+    return nullptr;
 }
 
 } // namespace pixelcontrast

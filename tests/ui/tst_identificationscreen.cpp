@@ -54,18 +54,6 @@ QStringList entries(const QString &folder)
                                   QDir::Name);
 }
 
-// The tooltip that the pointer resting on widget shows, as Qt shows it; null when none shows.
-QLabel *hoverTooltip(QWidget *widget)
-{
-    const QPoint centre = widget->rect().center();
-    QHelpEvent event(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
-    QApplication::sendEvent(widget, &event);
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->inherits("QTipLabel") && window->isVisible())
-            return qobject_cast<QLabel *>(window);
-    return nullptr;
-}
-
 } // namespace
 
 class TestIdentificationScreen final : public QObject
@@ -433,7 +421,7 @@ void TestIdentificationScreen::cornerTooltipsReadable()
     QPushButton *target = button == "accept" ? editor.liveSlot()->acceptButton()
         : button == "restart"                ? editor.liveSlot()->restartButton()
                                              : editor.storedSlots().at(0)->removeButton();
-    QLabel *shown = hoverTooltip(target);
+    QLabel *shown = pixelcontrast::hoverTooltip(target);
     QVERIFY(shown);
     const QString text = shown->text();
     // The label's frame and margins are left out: the text against its background.
